@@ -95,8 +95,9 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
     keys_ = std::make_unique<peers::StoreKeys>(*store_);
     mail_ = std::make_unique<peers::ChannelsMail>(*channels_);
     chat_ = std::make_unique<peers::ChannelsChat>(*channels_);
-    engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{
-        *controls_, ProgramClock(), *dialogs_, *orders_, *keys_, *mail_, *chat_, options_.dataDir});
+    engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{*controls_, ProgramClock(), *dialogs_,
+                                                             *orders_, store_->journal(), *keys_,
+                                                             *mail_, *chat_, options_.dataDir});
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
     // A session ending (log-off) also keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {

@@ -18,7 +18,7 @@ class WindowSystem;
 class MainWindow;
 class UserDialogs;
 class OrderSource;
-class KeyStore;
+class KeyViews;
 class MailChannel;
 class ChatChannel;
 class WidgetControls;
@@ -86,7 +86,7 @@ class Program : public QObject {
     std::unique_ptr<TaobaoModule> taobao_;
     // The engine's peers over the modules.
     std::unique_ptr<OrderSource> orders_;
-    std::unique_ptr<KeyStore> keys_;
+    std::unique_ptr<KeyViews> keys_;
     std::unique_ptr<MailChannel> mail_;
     std::unique_ptr<ChatChannel> chat_;
     std::unique_ptr<DeliveryEngine> engine_;

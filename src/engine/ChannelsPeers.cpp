@@ -1,6 +1,7 @@
 #include "engine/ChannelsPeers.h"
 
 #include "channels/ChannelsModule.h"
+#include "channels/QianniuChat.h"
 #include "engine/Signatures.h"
 
 namespace fahuo::peers {
@@ -14,15 +15,18 @@ std::optional<SendingMailbox> ChannelsMail::PickSendingMailbox() {
     return SendingMailbox{row.address, row.password, row.server, row.port};
 }
 
-bool ChannelsMail::SendMail(const DeliveryMail& m) {
+bool ChannelsMail::SendMail(const DeliveryMail& m, QString* error) {
     return channels_.SendMail(m.from.address, m.from.password, m.subject, m.body, m.attachmentName,
                               m.attachmentFile, m.recipient, m.from.server, m.from.port,
-                              m.replyWait);
+                              m.replyWait, error);
 }
 
-void ChannelsChat::SendChatMessage(const QString& sellerNick, const QString& buyerNick,
-                                   const QString& text, const QString& wwcmdPath) {
-    channels_.SendChatMessage(sellerNick, buyerNick, text, wwcmdPath);
+bool ChannelsChat::SendChatMessage(const QString& sellerNick, const QString& buyerNick,
+                                   const QString& text, const QString& wwcmdPath, QString* why) {
+    const ChatOutcome outcome = channels_.SendChatMessage(sellerNick, buyerNick, text, wwcmdPath);
+    if (why)
+        *why = ChatOutcomeText(outcome, sellerNick, wwcmdPath);
+    return outcome == ChatOutcome::Typed;
 }
 
 QString ChannelsChat::WwcmdPath() const {

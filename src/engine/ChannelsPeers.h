@@ -16,7 +16,7 @@ class ChannelsMail : public MailChannel {
     explicit ChannelsMail(ChannelsModule& channels);
     // An empty outbox gives empty texts, and the mail then fails on the empty server.
     std::optional<SendingMailbox> PickSendingMailbox() override;
-    bool SendMail(const DeliveryMail& mail) override;
+    bool SendMail(const DeliveryMail& mail, QString* error) override;
 
   private:
     ChannelsModule& channels_;
@@ -25,8 +25,9 @@ class ChannelsMail : public MailChannel {
 class ChannelsChat : public ChatChannel {
   public:
     explicit ChannelsChat(ChannelsModule& channels) : channels_(channels) {}
-    void SendChatMessage(const QString& sellerNick, const QString& buyerNick, const QString& text,
-                         const QString& wwcmdPath) override;
+    // Whatever the chat reached is told in the words the test button uses.
+    bool SendChatMessage(const QString& sellerNick, const QString& buyerNick, const QString& text,
+                         const QString& wwcmdPath, QString* why) override;
     QString WwcmdPath() const override;
 
   private:

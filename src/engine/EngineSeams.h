@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "taobao/Consignment.h"
+#include "taobao/OrderListReader.h"
 #include "taobao/OrderRecord.h"
 
 namespace fahuo {
@@ -13,20 +15,17 @@ namespace fahuo {
 class OrderSource {
   public:
     virtual ~OrderSource() = default;
-    virtual OrderList ReadOrderList() = 0;
-    virtual bool ConfirmShipment(const OrderRecord& order) = 0;
+    virtual OrderListRead ReadOrderList() = 0;
+    // Taobao's answer is all there is: the order leaving the list at the next pass is what
+    // confirms the shipment.
+    virtual ConsignmentReply ConfirmShipment(const OrderRecord& order) = 0;
     virtual void RefreshBrowser() = 0;
 };
 
-// The keys of one order are taken together: all of them or none.
-class KeyStore {
+// The key list views, refreshed after a delivery took keys so the seller sees the stock left.
+class KeyViews {
   public:
-    virtual ~KeyStore() = default;
-    // Up to count unused keys of the product, marked "已用" by the buyer; fewer when stock runs
-    // out (never padded: the caller decides what a missing key looks like).
-    virtual QStringList TakeCountKeys(const QString& title, const QString& nick, qint64 count) = 0;
-    virtual QStringList TakeCardKeys(const QString& title, const QString& period,
-                                     const QString& nick, qint64 count) = 0;
+    virtual ~KeyViews() = default;
     virtual void RefreshCountKeyView() = 0;
     virtual void RefreshCardKeyView() = 0;
 };
@@ -54,14 +53,16 @@ class MailChannel {
     virtual ~MailChannel() = default;
     // A random row of the outbox list; nothing when the list is empty.
     virtual std::optional<SendingMailbox> PickSendingMailbox() = 0;
-    virtual bool SendMail(const DeliveryMail& mail) = 0;
+    // True when the server accepted the mail; otherwise error says why.
+    virtual bool SendMail(const DeliveryMail& mail, QString* error) = 0;
 };
 
 class ChatChannel {
   public:
     virtual ~ChatChannel() = default;
-    virtual void SendChatMessage(const QString& sellerNick, const QString& buyerNick,
-                                 const QString& text, const QString& wwcmdPath) = 0;
+    // True when the text was typed into the buyer's chat; otherwise why lands in why.
+    virtual bool SendChatMessage(const QString& sellerNick, const QString& buyerNick,
+                                 const QString& text, const QString& wwcmdPath, QString* why) = 0;
     // Where the Qianniu command program was found; empty until then.
     virtual QString WwcmdPath() const = 0;
 };

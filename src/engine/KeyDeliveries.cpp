@@ -1,10 +1,12 @@
-// The three methods that take keys from the local store before they send.
+// The keys of the three methods that take them from the local store.
 #include <QFileInfo>
 #include <algorithm>
 
 #include "engine/Deliveries.h"
+#include "engine/DeliveryMethod.h"
 #include "engine/KeyFile.h"
-#include "engine/PriceTiers.h"
+#include "engine/Signatures.h"
+#include "text/TextRules.h"
 
 namespace fahuo {
 
@@ -26,67 +28,102 @@ QString KeyLines(const QStringList& keys, qint64 owed, const QString& tail) {
 
 }  // namespace
 
-void Deliveries::DeliverDirectCount(const OrderRecord& order, const ProductRecord& product) {
-    qint64 owed = 0;
-    QString keysText;
-    if (Ticked(u"选择框_发卡开关")) {
-        owed = KeyCountForOrder(order, product);
-        if (owed > 0) {
-            const QStringList keys = p_.keys.TakeCountKeys(order.itemTitle, order.buyerNick, owed);
-            keysText = KeyLines(keys, owed, QString());
-        }
-        p_.keys.RefreshCountKeyView();
-        if (IsLargeDelivery(owed))
-            WriteKeyFile(KeyFilePath(order), keysText);
-    }
+QString KeysTextOf(const JournalEntry& e) {
+    if (e.method == method::kDirectCount)
+        return KeyLines(e.keys, e.keysOwed, QString());
+    if (e.method == method::kCardKeyWithPeriod)
+        return KeyLines(e.keys, e.keysOwed,
+                        QStringLiteral("；有效期：") + e.period + QStringLiteral("；"));
+    if (e.method == method::kMultiSpecCardKeys)
+        return KeyLines(e.keys, e.keysOwed,
+                        QStringLiteral("；单价：") + e.unitPrice + QStringLiteral("；有效期：") +
+                            e.period + QStringLiteral("；"));
+    return {};
+}
 
-    TemplateValues values = Values(order, product);
-    values.Q = keysText;
-    const FilledTemplates filled = Fill(values, product);
+KeyRequest Deliveries::RequestFor(const JournalEntry& entry) const {
+    KeyRequest request;
+    if (entry.method == method::kDirectCount)
+        request.kind = KeyRequest::Kind::CountKeys;
+    else if (entry.method == method::kCardKeyWithPeriod ||
+             entry.method == method::kMultiSpecCardKeys)
+        request.kind = KeyRequest::Kind::CardKeys;
+    // Keys are looked up by the order's title, which is the product's.
+    request.title = entry.itemTitle;
+    request.period = entry.period;
+    request.count = entry.KeysMissing();
+    return request;
+}
 
-    // The large test is made again here, with the settings as they are now.
+bool Deliveries::TakeMissingKeys(JournalEntry& entry) {
+    if (entry.KeysMissing() == 0)
+        return false;
+    const StoreResult taken = p_.journal.TakeMissing(entry, RequestFor(entry));
+    if (!taken)
+        lastStoreError_ = taken.error;
+    return taken && taken.rowsAffected > 0;
+}
+
+void Deliveries::RefreshKeyView(const JournalEntry& entry) {
+    if (entry.method == method::kDirectCount)
+        p_.views.RefreshCountKeyView();
+    else if (entry.method == method::kCardKeyWithPeriod ||
+             entry.method == method::kMultiSpecCardKeys)
+        p_.views.RefreshCardKeyView();
+}
+
+QString Deliveries::AttachmentFor(const OrderRecord& order, const ProductRecord& product,
+                                  const JournalEntry& entry) {
     QString attachment = AttachmentPath(product.field(ProductRecord::Attachment));
-    if (Ticked(u"选择框_发送邮件开关") && IsLargeDelivery(owed)) {
+    if (entry.method != method::kDirectCount)
+        return attachment;
+    // A large delivery also writes its keys to a file, which then goes out as the attachment
+    // under the product's attachment name; the test is made again for the mail, with the
+    // settings as they are then.
+    if (Ticked(u"选择框_发卡开关") && IsLargeDelivery(entry.keysOwed))
+        WriteKeyFile(KeyFilePath(order), entry.keysText);
+    if (Ticked(u"选择框_发送邮件开关") && IsLargeDelivery(entry.keysOwed)) {
         attachment = KeyFilePath(order);
         if (!QFileInfo::exists(attachment))
-            WriteKeyFile(attachment, keysText);
+            WriteKeyFile(attachment, entry.keysText);
     }
-    SendAndCount(order, product, filled, attachment, 5000);
+    return attachment;
 }
 
-void Deliveries::DeliverCardKeyWithPeriod(const OrderRecord& order, const ProductRecord& product) {
-    QString keysText;
-    if (Ticked(u"选择框_发卡开关")) {
-        const QString period = CardPeriodByAmount(order, product);
-        // One key whatever the quantity: the period is bought by the whole amount.
-        const QStringList keys = p_.keys.TakeCardKeys(order.itemTitle, period, order.buyerNick, 1);
-        keysText = KeyLines(keys, 1, QStringLiteral("；有效期：") + period + QStringLiteral("；"));
-        p_.keys.RefreshCardKeyView();
+QString Deliveries::JournaledAttachment(const JournalEntry& entry) {
+    if (entry.method == method::kDirectCount && IsLargeDelivery(entry.keysOwed)) {
+        const QString path = KeyFilePath(OrderOf(entry));
+        WriteKeyFile(path, entry.keysText);
+        return path;
     }
-    TemplateValues values = Values(order, product);
-    values.kami = keysText;
-    SendAndCount(order, product, Fill(values, product),
-                 AttachmentPath(product.field(ProductRecord::Attachment)), 1000);
+    return AttachmentPath(entry.mailAttachment);
 }
 
-void Deliveries::DeliverMultiSpecCardKeys(const OrderRecord& order, const ProductRecord& product) {
-    QString keysText;
-    if (Ticked(u"选择框_发卡开关")) {
-        const QString period = CardPeriodByUnitPrice(order, product);
-        const qint64 units = order.quantity;
-        if (units > 0) {
-            const QStringList keys =
-                p_.keys.TakeCardKeys(order.itemTitle, period, order.buyerNick, units);
-            keysText = KeyLines(keys, units,
-                                QStringLiteral("；单价：") + order.unitPrice +
-                                    QStringLiteral("；有效期：") + period + QStringLiteral("；"));
-        }
-        p_.keys.RefreshCardKeyView();
+std::optional<JournalEntry> Deliveries::DeliverMissingKeys(const QString& orderNumber) {
+    std::optional<JournalEntry> entry = p_.journal.Find(orderNumber);
+    if (!entry)
+        return std::nullopt;
+    if (!TakeMissingKeys(*entry))
+        return entry;  // nothing owed, none in stock, or the store failed (LastStoreError)
+    RefreshKeyView(*entry);
+    entry->keysText = KeysTextOf(*entry);
+    // The mail again with every key the order has now, in the product's words where it still
+    // exists.
+    bool productFound = false;
+    const ProductRecord product = StoredProduct(entry->productTitle, &productFound);
+    if (productFound) {
+        const FilledTemplates filled = Fill(OrderOf(*entry), product, *entry);
+        entry->mailSubject = filled.subject;
+        entry->mailBody = filled.body + LongSignature();
+        entry->mailAttachment = product.field(ProductRecord::Attachment);
+    } else {
+        entry->mailBody = entry->keysText + LongSignature();
     }
-    TemplateValues values = Values(order, product);
-    values.kami = keysText;
-    SendAndCount(order, product, Fill(values, product),
-                 AttachmentPath(product.field(ProductRecord::Attachment)), 1000);
+    if (entry->mailTo.isEmpty())
+        entry->mailTo = entry->buyerEmail;
+    SendJournaledMail(*entry, JournaledAttachment(*entry));
+    Record(*entry);
+    return entry;
 }
 
 }  // namespace fahuo

@@ -3,13 +3,36 @@
 #include <algorithm>
 #include <limits>
 
+#include "text/DateTimeText.h"
 #include "text/TextRules.h"
 
 namespace fahuo {
 
 namespace {
 const QString kProductView = QStringLiteral("超级列表框_发货");
+const QString kPassLabel = QStringLiteral("标签_扫描结果");
+const QString kStockLabel = QStringLiteral("标签_库存提醒");
+
+bool ListWasRead(OrderPageState state) {
+    return state == OrderPageState::Orders || state == OrderPageState::NoOrders;
+}
+
 }  // namespace
+
+QString OrderReadText(const OrderListRead& read) {
+    switch (read.state) {
+        case OrderPageState::Orders:
+        case OrderPageState::NoOrders:
+            return QStringLiteral("订单%1个").arg(read.orders.size());
+        case OrderPageState::LoginPage:
+            return QStringLiteral("未登录淘宝");
+        case OrderPageState::Unrecognised:
+            return QStringLiteral("订单页无法识别");
+        case OrderPageState::ReadFailed:
+            break;
+    }
+    return QStringLiteral("读取失败");
+}
 
 MonitorCycle::MonitorCycle(Controls& controls, Clock& clock, OrderSource& orders,
                            Deliveries& deliveries)
@@ -35,17 +58,20 @@ void MonitorCycle::RunMonitorCycle() {
     running_ = false;
 }
 
-void MonitorCycle::RunPass() {
+OrderListRead MonitorCycle::ReadOrders() {
     RebuildProductCache();
     clock_.Delay(500);
     orders_.RefreshBrowser();
     clock_.Delay(1000);
-    orderList_ = orders_.ReadOrderList();
+    OrderListRead read = orders_.ReadOrderList();
+    orderList_ = read.orders;
     clock_.Delay(500);
+    return read;
+}
 
-    const qsizetype orderCount = orderList_.size();
-    for (qsizetype i = 0; i < orderCount && !stopping_; ++i) {
-        const OrderRecord order = orderList_[i];
+QList<qsizetype> MonitorCycle::MatchOrders() {
+    QList<qsizetype> matches;
+    for (const OrderRecord& order : std::as_const(orderList_)) {
         qsizetype matched = -1;
         for (qsizetype j = 0; j < productCache_.size(); ++j) {
             if (productCache_[j].title() == order.itemTitle) {
@@ -54,13 +80,125 @@ void MonitorCycle::RunPass() {
             }
             clock_.ProcessEvents();
         }
+        matches.append(matched);
+    }
+    return matches;
+}
+
+PassRecord MonitorCycle::RunPass() {
+    const OrderListRead read = ReadOrders();
+    DeliveryJournal& journal = deliveries_.journal();
+    int confirmed = 0;
+    if (ListWasRead(read.state)) {
+        QStringList listed;
+        for (const OrderRecord& o : read.orders)
+            listed.append(o.orderNumber);
+        confirmed = journal.ConfirmConsignments(listed);
+    }
+
+    int delivered = 0, again = 0, unnumbered = 0, storeFailed = 0, unmatched = 0;
+    QString storeError;
+    const QList<qsizetype> matches = MatchOrders();
+    for (qsizetype i = 0; i < matches.size() && !stopping_; ++i) {
         // Copies: a window event inside a delivery's waits must not pull the records away.
-        if (matched >= 0) {
+        const OrderRecord order = orderList_[i];
+        const qsizetype matched = matches[i];
+        if (matched < 0) {
+            ++unmatched;
+        } else {
             const ProductRecord product = productCache_[matched];
-            deliveries_.Deliver(order, product);
+            switch (deliveries_.Deliver(order, product)) {
+                case DeliveryResult::Delivered:
+                    ++delivered;
+                    break;
+                case DeliveryResult::DeliveredAgain:
+                    ++again;
+                    break;
+                case DeliveryResult::NoOrderNumber:
+                    ++unnumbered;
+                    break;
+                case DeliveryResult::StoreFailed:
+                    ++storeFailed;
+                    storeError = deliveries_.LastStoreError();
+                    break;
+                case DeliveryResult::NotAMethod:
+                    ++unmatched;
+                    break;
+            }
         }
         clock_.ProcessEvents();
     }
+
+    PassRecord pass;
+    pass.time = FormatDateTime(clock_.Now());
+    pass.outcome = OrderReadText(read);
+    pass.orders = int(read.orders.size());
+    QStringList did;
+    if (delivered)
+        did.append(QStringLiteral("新发货%1单").arg(delivered));
+    if (again)
+        did.append(QStringLiteral("再次发送%1单（用原来的货）").arg(again));
+    if (confirmed)
+        did.append(QStringLiteral("确认已发货%1单").arg(confirmed));
+    if (unmatched)
+        did.append(QStringLiteral("没有对应产品%1单").arg(unmatched));
+    if (unnumbered)
+        did.append(QStringLiteral("没有订单编号%1单，无法发货").arg(unnumbered));
+    if (storeFailed)
+        did.append(QStringLiteral("本地数据库写入失败%1单，未发货，下次扫描再试（%2）")
+                       .arg(storeFailed)
+                       .arg(storeError));
+    if (read.state == OrderPageState::ReadFailed && !read.error.isEmpty())
+        did.append(read.error);
+    pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
+    passes_.append(pass);
+    if (passes_.size() > kPassesKept)
+        passes_.removeFirst();
+    controls_.SetText(kPassLabel,
+                      QStringLiteral("上次扫描 %1 %2").arg(pass.time.mid(11), pass.outcome) +
+                          (storeFailed ? QStringLiteral("，本地数据库写入失败") : QString()));
+    // The stock is counted after a pass that took keys, and otherwise once a minute: a short
+    // interval must not turn the counting into the cycle's main work.
+    if (delivered + again > 0 || lastStockCheckMs_ < 0 ||
+        clock_.UptimeMs() - lastStockCheckMs_ >= 60000)
+        ShowStock();
+    return pass;
+}
+
+QList<DeliveryPlan> MonitorCycle::PlanPass(PassRecord* pass) {
+    RebuildProductCache();
+    const OrderListRead read = orders_.ReadOrderList();
+    orderList_ = read.orders;
+    QList<DeliveryPlan> plans;
+    const QList<qsizetype> matches = MatchOrders();
+    for (qsizetype i = 0; i < orderList_.size(); ++i) {
+        if (matches[i] < 0)
+            continue;
+        if (std::optional<DeliveryPlan> plan =
+                deliveries_.Plan(orderList_[i], productCache_[matches[i]]))
+            plans.append(*plan);
+    }
+    if (pass) {
+        pass->time = FormatDateTime(clock_.Now());
+        pass->outcome = OrderReadText(read);
+        pass->orders = int(read.orders.size());
+        pass->note =
+            QStringLiteral("试运行：%1单会发货，没有取卡、发送或写入任何东西").arg(plans.size());
+    }
+    return plans;
+}
+
+int MonitorCycle::ShowStock() {
+    lastStockCheckMs_ = clock_.UptimeMs();
+    DeliveryJournal& journal = deliveries_.journal();
+    const qint64 threshold = journal.StockThreshold();
+    int low = 0;
+    for (const StockLine& line : journal.Stock()) {
+        if (line.unused < threshold)
+            ++low;
+    }
+    controls_.SetText(kStockLabel, low ? QStringLiteral("库存不足：%1").arg(low) : QString());
+    return low;
 }
 
 void MonitorCycle::PauseAfterPass() {

@@ -9,9 +9,20 @@
 
 namespace fahuo {
 
+// What one pass of the monitor cycle did.
+struct PassRecord {
+    QString time;     // "yyyy-MM-dd HH:mm:ss"
+    QString outcome;  // what reading the order list gave, as the status strip says it
+    int orders = 0;
+    QString note;  // what the pass did, in a line
+};
+
 // The unattended loop the start button sets going: snapshot the products, keep the web login
 // alive, read the paid orders, hand each to the delivery of the first product with its exact
-// title, pause, and again. Only the program's end stops it.
+// title, pause, and again. Only the program's end stops it. Each pass confirms in the journal
+// the consignments of orders that have left the list, and leaves a line in the pass log (the
+// last passes since start) and in the status strip saying what reading the list gave and what
+// the pass did.
 class MonitorCycle {
   public:
     MonitorCycle(Controls& controls, Clock& clock, OrderSource& orders, Deliveries& deliveries);
@@ -20,28 +31,45 @@ class MonitorCycle {
     void StartClicked();
     // Passes one after another, a loop (never a call of itself), until RequestStop.
     void RunMonitorCycle();
-    // One pass without the pause that follows it.
-    void RunPass();
+    // One pass without the pause that follows it; what it did.
+    PassRecord RunPass();
+    // The same pass taking, sending and writing nothing: what each listed order would get.
+    QList<DeliveryPlan> PlanPass(PassRecord* pass = nullptr);
     // The pause after a pass: 编辑框_发后延迟 as read now; 0 or letters mean none.
     void PauseAfterPass();
     void RebuildProductCache();
+    // The stock lines below the threshold, shown in the status strip; how many.
+    int ShowStock();
 
     // Set by the window when the program ends: the cycle returns at its next step.
     void RequestStop() { stopping_ = true; }
     bool Running() const { return running_; }
 
+    static constexpr int kPassesKept = 500;
+    // The last passes, oldest first.
+    const QList<PassRecord>& passes() const { return passes_; }
+
     const ProductCache& productCache() const { return productCache_; }
     const OrderList& orderList() const { return orderList_; }
 
   private:
+    // The orders of the list just read, each with the product it matches (or -1).
+    QList<qsizetype> MatchOrders();
+    OrderListRead ReadOrders();
+
     Controls& controls_;
     Clock& clock_;
     OrderSource& orders_;
     Deliveries& deliveries_;
     ProductCache productCache_;
     OrderList orderList_;
+    QList<PassRecord> passes_;
+    qint64 lastStockCheckMs_ = -1;
     bool running_ = false;
     bool stopping_ = false;
 };
+
+// What reading the order list gave, as the status strip and the pass log say it.
+QString OrderReadText(const OrderListRead& read);
 
 }  // namespace fahuo

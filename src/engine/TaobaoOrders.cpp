@@ -4,13 +4,12 @@
 
 namespace fahuo::peers {
 
-OrderList TaobaoOrders::ReadOrderList() {
-    return taobao_.ReadOrderList();
+OrderListRead TaobaoOrders::ReadOrderList() {
+    return taobao_.ReadOrders();
 }
 
-bool TaobaoOrders::ConfirmShipment(const OrderRecord& order) {
-    taobao_.ConfirmShipment(order);
-    return true;
+ConsignmentReply TaobaoOrders::ConfirmShipment(const OrderRecord& order) {
+    return taobao_.ConfirmShipment(order);
 }
 
 void TaobaoOrders::RefreshBrowser() {

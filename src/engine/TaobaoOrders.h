@@ -13,9 +13,8 @@ namespace fahuo::peers {
 class TaobaoOrders : public OrderSource {
   public:
     explicit TaobaoOrders(TaobaoModule& taobao) : taobao_(taobao) {}
-    OrderList ReadOrderList() override;
-    // Taobao's answer is not looked at: an order that stays on the page comes back next pass.
-    bool ConfirmShipment(const OrderRecord& order) override;
+    OrderListRead ReadOrderList() override;
+    ConsignmentReply ConfirmShipment(const OrderRecord& order) override;
     void RefreshBrowser() override;
 
   private:

@@ -75,10 +75,20 @@ bool RemoteDb::OpenRemoteDb() {
 }
 
 bool RemoteDb::ExecuteSql(const QString& statement, const QVariantList& values) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    return Run(query, statement, values);
+}
+
+std::optional<bool> RemoteDb::HasRow(const QString& statement, const QVariantList& values) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!Run(query, statement, values))
+        return std::nullopt;
+    return query.next();
+}
+
+bool RemoteDb::Run(QSqlQuery& query, const QString& statement, const QVariantList& values) {
     if (!open_)
         return false;
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    QSqlQuery query(db);
     if (!query.prepare(statement)) {
         lastError_ = query.lastError().text();
         return false;

@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/UserDialogs.h"
+
+class QSqlQuery;
 
 namespace fahuo {
 
@@ -41,6 +44,8 @@ class RemoteDb {
     // Runs one prepared statement; each "?" takes the next value (an empty text stays an empty
     // text; only an invalid QVariant is NULL). True when the server took it.
     bool ExecuteSql(const QString& statement, const QVariantList& values);
+    // Whether a query with its values finds a row; nullopt when it cannot be asked.
+    std::optional<bool> HasRow(const QString& statement, const QVariantList& values);
     void CloseRemoteDb();
 
     bool IsOpen() const { return open_; }
@@ -48,6 +53,8 @@ class RemoteDb {
     QString LastError() const { return lastError_; }
 
   private:
+    bool Run(QSqlQuery& query, const QString& statement, const QVariantList& values);
+
     Controls& controls_;
     Clock& clock_;
     QString name_;

@@ -20,6 +20,10 @@ StoreModule::~StoreModule() {
 
 bool StoreModule::Open(const QString& dataDir) {
     const bool ok = store_.Open(dataDir);
+    // The delivery journal's tables join any store, old or new; a store that cannot take them
+    // (read-only) still opens, and the deliveries then refuse to run without their memory.
+    if (ok)
+        DeliveryJournal::EnsureTables(store_);
     for (StoreTableModel* m : models_)
         m->Refresh();
     return ok;

@@ -8,6 +8,7 @@
 #include "platform/ControlAction.h"
 #include "platform/Controls.h"
 #include "platform/UserDialogs.h"
+#include "store/DeliveryJournal.h"
 #include "store/LocalStore.h"
 #include "store/StoreTableModel.h"
 #include "store/StoreViews.h"
@@ -34,6 +35,7 @@ class StoreModule {
     bool Open(const QString& dataDir);
 
     LocalStore& store() { return store_; }
+    DeliveryJournal& journal() { return journal_; }
     // The model of a list view by its object name; nullptr for an unknown name.
     StoreTableModel* ViewModel(const QString& viewName);
 
@@ -45,6 +47,7 @@ class StoreModule {
 
   private:
     LocalStore store_;
+    DeliveryJournal journal_{store_};
     Controls& controls_;
     UserDialogs& dialogs_;
     Clock& clock_;

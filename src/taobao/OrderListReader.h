@@ -18,4 +18,12 @@ inline constexpr char16_t kNoOrdersText[] = u"没有符合条件的物流订单"
 // when given, handles waiting window events after each order.
 OrderList ParseOrderList(const QString& page, Clock* clock = nullptr);
 
+// What reading the order list gave.
+enum class OrderPageState { Orders, NoOrders, LoginPage, Unrecognised, ReadFailed };
+struct OrderListRead {
+    OrderPageState state = OrderPageState::ReadFailed;
+    OrderList orders;
+    QString error;  // ReadFailed: the time-out or the network's words
+};
+
 }  // namespace fahuo

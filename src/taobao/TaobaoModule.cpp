@@ -67,20 +67,41 @@ QNetworkCookieJar* TaobaoModule::cookieJar() const {
 }
 
 OrderList TaobaoModule::ReadOrderList() {
+    return ReadOrders().orders;
+}
+
+OrderListRead TaobaoModule::ReadOrders() {
     HttpRequestArgs args;
     args.url = hosts_.OrderListUrl();
     args.method = QStringLiteral("GET");
     args.cookieText = SessionCookieText();
-    return ParseOrderList(DecodeGbk(http_->Request(args)), &clock_);
+    const QString page = DecodeGbk(http_->Request(args));
+    OrderListRead read;
+    read.orders = ParseOrderList(page, &clock_);
+    if (page.isEmpty())
+        read.state = OrderPageState::ReadFailed;
+    else if (!read.orders.isEmpty())
+        read.state = OrderPageState::Orders;
+    else if (page.contains(QString::fromUtf16(kNoOrdersText)))
+        read.state = OrderPageState::NoOrders;
+    else if (page.contains(QStringLiteral("login")))
+        read.state = OrderPageState::LoginPage;
+    else
+        read.state = OrderPageState::Unrecognised;
+    return read;
 }
 
-void TaobaoModule::ConfirmShipment(const OrderRecord& order) {
+ConsignmentReply TaobaoModule::ConfirmShipment(const OrderRecord& order) {
     HttpRequestArgs args;
     args.url = ConsignmentUrl(hosts_, order);
     args.method = QStringLiteral("POST");
     args.postData = ConsignmentFormBody();
     args.cookieText = SessionCookieText();
-    http_->Request(args);
+    const QString page = DecodeGbk(http_->Request(args));
+    ConsignmentReply reply;
+    reply.answered = !page.isEmpty();
+    reply.text = page.isEmpty() ? QStringLiteral("没有回应") : page.simplified().left(200);
+    return reply;
 }
 
 void TaobaoModule::ReadOnSaleItems(const QString& comboBox) {

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "platform/ControlAction.h"
+#include "taobao/Consignment.h"
 #include "taobao/OnSaleReader.h"
+#include "taobao/OrderListReader.h"
 #include "taobao/OrderRecord.h"
 #include "taobao/TaobaoHosts.h"
 
@@ -53,9 +55,10 @@ class TaobaoModule {
     // The paid orders awaiting shipment, in page order; empty when not logged in, on a time-out
     // or when the page changed.
     OrderList ReadOrderList();
+    OrderListRead ReadOrders();
     // Marks the order shipped without logistics. Taobao's answer is not looked at: an order that
     // stays in the list is found again at the next pass.
-    void ConfirmShipment(const OrderRecord& order);
+    ConsignmentReply ConfirmShipment(const OrderRecord& order);
     // Fills the combo box's drop-down list with the titles of the items on sale and keeps them
     // with their ids and prices; clears the combo box's text.
     void ReadOnSaleItems(const QString& comboBox);

@@ -26,10 +26,12 @@ struct Desk {
     VirtualClock clock;
     RecordingDialogs dialogs;
     FakeOrderSource orders;
-    FakeKeyStore keys;
+    TestStore store;
+    FakeKeyViews views;
     FakeMail mail;
     FakeChat chat;
-    Deliveries deliveries{{controls, clock, dialogs, orders, keys, mail, chat, QString()}};
+    Deliveries deliveries{
+        {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()}};
 
     void Configure() {
         SetDefaultSettings(controls);

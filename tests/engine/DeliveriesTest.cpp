@@ -5,6 +5,7 @@
 #include "engine/DeliveryMethod.h"
 #include "engine/KeyFile.h"
 #include "engine/Signatures.h"
+#include "store/StoreSchema.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
@@ -16,19 +17,24 @@ using namespace fahuo::test;
 
 namespace {
 
-// One delivery at a time over fakes, in a data folder of its own.
+// One delivery at a time over fakes and a real store file, in a data folder of its own.
 struct Desk {
     QTemporaryDir dataDir;
     MapControls controls;
     VirtualClock clock;
     RecordingDialogs dialogs;
     FakeOrderSource orders;
-    FakeKeyStore keys;
+    TestStore keys;
+    FakeKeyViews views;
     FakeMail mail;
     FakeChat chat;
-    Deliveries deliveries{{controls, clock, dialogs, orders, keys, mail, chat, dataDir.path()}};
+    Deliveries deliveries{
+        {controls, clock, dialogs, orders, keys.journal, views, mail, chat, dataDir.path()}};
 
-    Desk() { SetDefaultSettings(controls); }
+    Desk() {
+        SetDefaultSettings(controls);
+        QVERIFY(keys.Opened());
+    }
     void Switches(bool mailOn, bool shipOn, bool chatOn) {
         controls.SetTicked(QStringLiteral("选择框_发送邮件开关"), mailOn);
         controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), shipOn);
@@ -144,14 +150,21 @@ void DeliveriesTest::keysText() {
     desk.keys.AddCountKeys(QStringLiteral("别的"), {"x"});
     desk.keys.AddCardKeys(QStringLiteral("别的"), QStringLiteral("30"), {"y"});
     const OrderRecord order = MakeOrder(p.title(), "1001", "买家", unitPrice, quantity);
-    QVERIFY(desk.deliveries.Deliver(order, p));
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
 
     QCOMPARE(desk.Body(), keysText + LongSignature());
-    const auto& pool = isCount ? desk.keys.countKeys : desk.keys.cardKeys;
-    QCOMPARE(desk.keys.Unused(pool), left + 1);
-    for (const auto& k : pool)
-        QCOMPARE(k.nick, k.used ? QStringLiteral("买家") : QString());
-    QCOMPARE(isCount ? desk.keys.countViewRefreshes : desk.keys.cardViewRefreshes, 1);
+    const QString table = isCount ? table::kCountKeys : table::kCardKeys;
+    QCOMPARE(desk.keys.Unused(table), left + 1);
+    for (const QString& k : desk.keys.Keys(table))
+        QCOMPARE(k.section('|', 2), k.section('|', 1, 1) == kUsed ? QStringLiteral("买家") : "");
+    QCOMPARE(isCount ? desk.views.countViewRefreshes : desk.views.cardViewRefreshes, 1);
+
+    // The journal keeps what the buyer got, and the order delivered again gets it again.
+    const JournalEntry entry = *desk.keys.journal.Find("1001");
+    QCOMPARE(entry.keysText, keysText);
+    desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.Body(), keysText + LongSignature());
+    QCOMPARE(desk.keys.Unused(table), left + 1);
 }
 
 void DeliveriesTest::noKeyTakenWhenCardSwitchOff_data() {
@@ -171,7 +184,7 @@ void DeliveriesTest::noKeyTakenWhenCardSwitchOff() {
     desk.keys.AddCardKeys(p.title(), "1", {"c1"});
     desk.deliveries.Deliver(MakeOrder(p.title(), "1", "b", "1", 2), p);
     QCOMPARE(desk.Body(), LongSignature());
-    QCOMPARE(desk.keys.Unused(desk.keys.countKeys) + desk.keys.Unused(desk.keys.cardKeys), 2);
+    QCOMPARE(desk.keys.Unused(table::kCountKeys) + desk.keys.Unused(table::kCardKeys), 2);
     QCOMPARE(desk.deliveries.SuccessCount(), 1);
 }
 
@@ -346,12 +359,13 @@ void DeliveriesTest::largeCountDeliveryWritesKeyFile() {
     }
     QCOMPARE(ReadFile(keyFile), EncodeGbk(expected));
 
-    // Delivered again (the order stayed on the page): the file holds the new keys.
+    // Delivered again (the order stayed on the page): the same keys again, none taken anew.
     if (cardSwitch && owed > 0) {
         desk.keys.AddCountKeys(p.title(), {QStringLiteral("新")});
-        desk.deliveries.Deliver(MakeOrder(p.title(), "2024", QStringLiteral("买家"), "1", 1), p);
-        if (TextToInteger(threshold) <= 1)
-            QCOMPARE(ReadFile(keyFile), EncodeGbk(QStringLiteral("新\r\n")));
+        desk.deliveries.Deliver(order, p);
+        QCOMPARE(ReadFile(keyFile), EncodeGbk(expected));
+        QCOMPARE(desk.mail.sent.last().attachmentFile, keyFile);
+        QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
     }
 }
 
@@ -407,7 +421,7 @@ void DeliveriesTest::hugeOwedCountStaysBounded() {
     const QString body = desk.Body();
     QVERIFY(body.startsWith("k1\r\nk2\r\n\r\n"));
     QCOMPARE(body.count(kCrLf), 2 + 10000 + 2);  // taken keys, bounded empty lines, signature
-    QCOMPARE(desk.keys.Unused(desk.keys.countKeys), 0);
+    QCOMPARE(desk.keys.Unused(table::kCountKeys), 0);
 }
 
 QTEST_GUILESS_MAIN(DeliveriesTest)

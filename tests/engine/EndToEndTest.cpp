@@ -148,7 +148,7 @@ class EndToEndTest : public QObject {
   private slots:
     void initTestCase();
     void onePassDeliversEveryMethodOnce();
-    void withoutConsignmentTheOrderIsDeliveredAgain();
+    void withoutConsignmentTheSameKeysGoAgain();
 
   private:
     // Everything of one shop run: the modules over map controls, a virtual clock, the store in a
@@ -206,8 +206,8 @@ bool EndToEndTest::Open(Run& run, const QJsonObject& shop) {
     run.mail = std::make_unique<ChannelsMail>(*run.channels);
     run.chat = std::make_unique<ChannelsChat>(*run.channels);
     run.engine = std::make_unique<DeliveryEngine>(
-        DeliveryPeers{run.controls, run.clock, run.dialogs, *run.orders, *run.keys, *run.mail,
-                      *run.chat, run.data.path()});
+        DeliveryPeers{run.controls, run.clock, run.dialogs, *run.orders, run.store->journal(),
+                      *run.keys, *run.mail, *run.chat, run.data.path()});
     return true;
 }
 
@@ -436,7 +436,7 @@ void EndToEndTest::onePassDeliversEveryMethodOnce() {
     QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("259"));
 }
 
-void EndToEndTest::withoutConsignmentTheOrderIsDeliveredAgain() {
+void EndToEndTest::withoutConsignmentTheSameKeysGoAgain() {
     const QString token = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const QJsonObject shop{
         {"orders", QJsonArray{Order(kMulti, "回头客", "again_" + token + "@example.com", "4001",
@@ -448,20 +448,26 @@ void EndToEndTest::withoutConsignmentTheOrderIsDeliveredAgain() {
         run.store->RefreshView(view);
     run.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), false);
 
+    // The order stays listed, so every pass delivers it again: with the key it got the first
+    // time, never a second one.
     MonitorCycle& cycle = run.engine->cycle();
     cycle.RunPass();
     cycle.RunPass();
     const QList<Mail> mails = MailsTo(token);
     QCOMPARE(mails.size(), 2);
-    QCOMPARE(mails[0].text,
-             QStringLiteral("XL30-1；单价：15.00；有效期：30；\r\n") + LongSignature());
-    QCOMPARE(mails[1].text,
-             QStringLiteral("XL30-2；单价：15.00；有效期：30；\r\n") + LongSignature());
-    QCOMPARE(UsedKeys(run.store->store(), table::kCardKeys, QStringLiteral("回头客")).size(), 2);
+    for (const Mail& m : mails)
+        QCOMPARE(m.text, QStringLiteral("XL30-1；单价：15.00；有效期：30；\r\n") + LongSignature());
+    QCOMPARE(UsedKeys(run.store->store(), table::kCardKeys, QStringLiteral("回头客")),
+             QStringList{"XL30-1"});
     QVERIFY(SimConsignments(*run.taobao).isEmpty());
     QCOMPARE(run.taobao->ReadOrderList().size(), 1);
     QCOMPARE(run.controls.Text("标签_成功次数"), QStringLiteral("2"));
     QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("30"));
+    const JournalEntry entry = *run.store->journal().Find("4001");
+    QCOMPARE(entry.attempts, 2);
+    QCOMPARE(entry.keys, QStringList{"XL30-1"});
+    QCOMPARE(entry.consignment.state, step::kOff);
+    QCOMPARE(entry.mail.state, step::kSent);
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

@@ -1,82 +1,110 @@
 #pragma once
 
-// Stand-ins for the shop, the key store, the mail and the chat, recording what the engine asks
-// of them. The end-to-end test runs the same engine against the real modules.
+// Stand-ins for the shop, the mail and the chat, recording what the engine asks of them, and a
+// real store file for the keys and the journal. The end-to-end test runs the same engine against
+// the real modules.
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include <QTemporaryDir>
+
 #include "engine/EngineSeams.h"
 #include "engine/ProductRecord.h"
+#include "store/DeliveryJournal.h"
+#include "store/StoreSchema.h"
 
 namespace fahuo::test {
 
 class FakeOrderSource : public OrderSource {
   public:
-    OrderList ReadOrderList() override {
+    OrderListRead ReadOrderList() override {
         ++reads;
-        return orders;
+        OrderListRead read;
+        read.state = state;
+        if (state == OrderPageState::Orders || state == OrderPageState::NoOrders) {
+            read.orders = orders;
+            read.state = orders.isEmpty() ? OrderPageState::NoOrders : OrderPageState::Orders;
+        }
+        return read;
     }
-    // A confirmed order leaves the list, as the shop's page does.
-    bool ConfirmShipment(const OrderRecord& order) override {
+    // A confirmed order leaves the list, as the shop's page does, unless the shop refuses it.
+    ConsignmentReply ConfirmShipment(const OrderRecord& order) override {
         confirmed.append(order.orderNumber);
+        if (refused.contains(order.orderNumber))
+            return {true, QStringLiteral("该订单不能发货")};
+        if (unanswered)
+            return {false, QStringLiteral("读取超时")};
         orders.removeIf([&](const OrderRecord& o) { return o.orderId == order.orderId; });
-        return true;
+        return {true, QStringLiteral("发货成功")};
     }
     void RefreshBrowser() override { ++refreshes; }
 
     OrderList orders;
+    OrderPageState state = OrderPageState::Orders;  // LoginPage and the others give no order
+    QStringList refused;                            // order numbers whose consignment is refused
+    bool unanswered = false;
     QStringList confirmed;
     int reads = 0;
     int refreshes = 0;
 };
 
-class FakeKeyStore : public KeyStore {
+class FakeKeyViews : public KeyViews {
   public:
-    struct Key {
-        QString title, period, key, nick;
-        bool used = false;
-    };
-    QStringList TakeCountKeys(const QString& title, const QString& nick, qint64 count) override {
-        return Take(countKeys, title, nullptr, nick, count);
-    }
-    QStringList TakeCardKeys(const QString& title, const QString& period, const QString& nick,
-                             qint64 count) override {
-        return Take(cardKeys, title, &period, nick, count);
-    }
     void RefreshCountKeyView() override { ++countViewRefreshes; }
     void RefreshCardKeyView() override { ++cardViewRefreshes; }
-
-    void AddCountKeys(const QString& title, const QStringList& keys) {
-        for (const QString& k : keys)
-            countKeys.append({title, {}, k, {}});
-    }
-    void AddCardKeys(const QString& title, const QString& period, const QStringList& keys) {
-        for (const QString& k : keys)
-            cardKeys.append({title, period, k, {}});
-    }
-    int Unused(const QList<Key>& keys) const {
-        return int(std::count_if(keys.begin(), keys.end(), [](const Key& k) { return !k.used; }));
-    }
-
-    QList<Key> countKeys, cardKeys;
     int countViewRefreshes = 0;
     int cardViewRefreshes = 0;
+};
+
+// A real store file in a folder of its own, with the delivery journal over it.
+class TestStore {
+  public:
+    TestStore() { opened_ = store.Open(dir.path()) && DeliveryJournal::EnsureTables(store); }
+    bool Opened() const { return opened_; }
+    QString Dir() const { return dir.path(); }
+
+    void AddCountKeys(const QString& title, const QStringList& keys) {
+        QList<QStringList> rows;
+        for (const QString& k : keys)
+            rows.append({title, k, kUnused});
+        store.InsertEach(table::kCountKeys, {"产品", "卡密", "使用"}, rows);
+    }
+    void AddCardKeys(const QString& title, const QString& period, const QStringList& keys) {
+        QList<QStringList> rows;
+        for (const QString& k : keys)
+            rows.append({title, k, period, kUnused});
+        store.InsertEach(table::kCardKeys, {"产品", "卡密", "卡期", "使用"}, rows);
+    }
+    // "key|使用|买家" of every row of a key table, in stored order.
+    QStringList Keys(const QString& table) {
+        QStringList out;
+        for (const QStringList& r :
+             store.Select(table, {"卡密", "使用", "买家"}).value_or(QList<QStringList>{}))
+            out.append(r.join('|'));
+        return out;
+    }
+    int Unused(const QString& table) {
+        int n = 0;
+        for (const QString& k : Keys(table))
+            n += k.section('|', 1, 1) == kUnused ? 1 : 0;
+        return n;
+    }
+    // The keys of the table a buyer was given.
+    QStringList UsedBy(const QString& table, const QString& nick) {
+        QStringList out;
+        for (const QString& k : Keys(table)) {
+            if (k.section('|', 1, 1) == kUsed && k.section('|', 2) == nick)
+                out.append(k.section('|', 0, 0));
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    LocalStore store;
+    DeliveryJournal journal{store};
 
   private:
-    static QStringList Take(QList<Key>& keys, const QString& title, const QString* period,
-                            const QString& nick, qint64 count) {
-        QStringList taken;
-        for (Key& k : keys) {
-            if (taken.size() >= count)
-                break;
-            if (!k.used && k.title == title && (!period || k.period == *period)) {
-                k.used = true;
-                k.nick = nick;
-                taken.append(k.key);
-            }
-        }
-        return taken;
-    }
+    bool opened_ = false;
 };
 
 class FakeMail : public MailChannel {
@@ -87,11 +115,14 @@ class FakeMail : public MailChannel {
         return SendingMailbox{QStringLiteral("shop@example.com"), QStringLiteral("pw"),
                               QStringLiteral("smtp.example.com"), QStringLiteral("25")};
     }
-    bool SendMail(const DeliveryMail& mail) override {
+    bool SendMail(const DeliveryMail& mail, QString* error) override {
         sent.append(mail);
-        return true;
+        if (!refusal.isEmpty() && error)
+            *error = refusal;
+        return refusal.isEmpty();
     }
     bool hasMailbox = true;
+    QString refusal;  // the server's words when it refuses every mail
     QList<DeliveryMail> sent;
 };
 
@@ -100,12 +131,16 @@ class FakeChat : public ChatChannel {
     struct Message {
         QString seller, buyer, text, path;
     };
-    void SendChatMessage(const QString& seller, const QString& buyer, const QString& text,
-                         const QString& path) override {
+    bool SendChatMessage(const QString& seller, const QString& buyer, const QString& text,
+                         const QString& path, QString* why) override {
         sent.append({seller, buyer, text, path});
+        if (!notTyped.isEmpty() && why)
+            *why = notTyped;
+        return notTyped.isEmpty();
     }
     QString WwcmdPath() const override { return path; }
     QString path = QStringLiteral("  C:/Qianniu/WWcmd.exe ");
+    QString notTyped;  // why no chat is typed, when none is
     QList<Message> sent;
 };
 

@@ -21,11 +21,13 @@ struct Shop {
     VirtualClock clock;
     RecordingDialogs dialogs;
     FakeOrderSource orders;
-    FakeKeyStore keys;
+    TestStore store;
+    FakeKeyViews views;
     FakeMail mail;
     FakeChat chat;
     QStandardItemModel view;
-    DeliveryEngine engine{{controls, clock, dialogs, orders, keys, mail, chat, QString()}};
+    DeliveryEngine engine{
+        {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()}};
 
     Shop() {
         SetDefaultSettings(controls);

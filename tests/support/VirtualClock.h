@@ -1,42 +1,29 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QList>
 #include <functional>
 
-#include "platform/Clock.h"
+#include "platform/VirtualTimeClock.h"
 
 namespace fahuo::test {
 
-// Virtual time: a wait advances the clock at once and lets pending events run, so a 60-second
-// pause costs nothing. Every wait is recorded.
-class VirtualClock : public Clock {
+// Virtual time that records every wait; onDelay runs inside a wait, as a click by the seller
+// would. It starts at 2014-11-14 04:34:42 unless told otherwise.
+class VirtualClock : public VirtualTimeClock {
   public:
     explicit VirtualClock(QDateTime now = QDateTime(QDate(2014, 11, 14), QTime(4, 34, 42)))
-        : now_(now) {}
+        : VirtualTimeClock(now) {}
 
     bool Delay(int milliseconds) override {
         delays.append(milliseconds);
-        if (milliseconds > 0)
-            elapsed_ += milliseconds;
-        ProcessEvents();
+        VirtualTimeClock::Delay(milliseconds);
         if (onDelay)
             onDelay(milliseconds);
         return true;
     }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    QDateTime Now() const override { return now_.addMSecs(elapsed_); }
-    qint64 UptimeMs() const override { return elapsed_; }
-
-    void Advance(qint64 ms) { elapsed_ += ms; }
-    qint64 Elapsed() const { return elapsed_; }
 
     QList<int> delays;
-    std::function<void(int)> onDelay;  // runs inside a wait, as a click by the seller would
-
-  private:
-    QDateTime now_;
-    qint64 elapsed_ = 0;
+    std::function<void(int)> onDelay;
 };
 
 // Installs a clock as the program clock for the life of the object.

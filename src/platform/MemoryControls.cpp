@@ -1,8 +1,8 @@
-#include "support/MapControls.h"
+#include "platform/MemoryControls.h"
 
-namespace fahuo::test {
+namespace fahuo {
 
-int MapControls::RowCount(const QString& view) const {
+int MemoryControls::RowCount(const QString& view) const {
     QAbstractItemModel* model = views_.value(view);
     if (!model)
         return 0;
@@ -11,16 +11,16 @@ int MapControls::RowCount(const QString& view) const {
     return model->rowCount();
 }
 
-QString MapControls::Cell(const QString& view, int row, int column) const {
+QString MemoryControls::Cell(const QString& view, int row, int column) const {
     QAbstractItemModel* model = views_.value(view);
     if (!model)
         return {};
     return model->index(row, column).data(Qt::DisplayRole).toString();
 }
 
-int MapControls::SelectedRow(const QString& view) const {
+int MemoryControls::SelectedRow(const QString& view) const {
     const int row = selected_.value(view, -1);
     return row < RowCount(view) ? row : -1;
 }
 
-}  // namespace fahuo::test
+}  // namespace fahuo

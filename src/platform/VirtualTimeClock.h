@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+namespace fahuo {
+
+// Virtual time: a wait advances the clock at once and lets pending events run, so a 60-second
+// pause costs nothing. The command line's --skip-waits runs the cycle on it; tests too.
+class VirtualTimeClock : public Clock {
+  public:
+    explicit VirtualTimeClock(QDateTime now = QDateTime::currentDateTime()) : now_(now) {}
+
+    bool Delay(int milliseconds) override;
+    void ProcessEvents() override;
+    QDateTime Now() const override { return now_.addMSecs(elapsed_); }
+    qint64 UptimeMs() const override { return elapsed_; }
+
+    void Advance(qint64 ms) { elapsed_ += ms; }
+    qint64 Elapsed() const { return elapsed_; }
+
+  private:
+    QDateTime now_;
+    qint64 elapsed_ = 0;
+};
+
+}  // namespace fahuo
