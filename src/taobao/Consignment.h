@@ -9,6 +9,13 @@ namespace fahuo {
 
 struct TaobaoHosts;
 
+// What Taobao said to a consignment.
+struct ConsignmentReply {
+    bool answered = false;  // Taobao sent a page back
+    QString text;           // the page's visible text, simplified, at most ~200 characters;
+                            // when not answered: why (time-out, the network's words)
+};
+
 // The form Taobao's "ship without logistics" page submits, sent as it is: its memo field carries
 // the field's own hint text "您可以在此输入备忘信息（仅卖家自己可见）。" in percent-encoded GBK.
 QByteArray ConsignmentFormBody();

@@ -8,6 +8,7 @@
 #include "taobao/HttpRequest.h"
 #include "taobao/LoginSession.h"
 #include "taobao/OrderListReader.h"
+#include "taobao/PageText.h"
 #include "taobao/SessionCookie.h"
 #include "taobao/SharedCookieJar.h"
 #include "text/Gbk.h"
@@ -66,21 +67,60 @@ QNetworkCookieJar* TaobaoModule::cookieJar() const {
     return http_->cookieJar();
 }
 
-OrderList TaobaoModule::ReadOrderList() {
+void TaobaoModule::SetWaitNotice(std::function<void(const QString& waitingFor)> notice) {
+    waitNotice_ = std::move(notice);
+}
+
+QByteArray TaobaoModule::Fetch(const HttpRequestArgs& args, const QString& waitingFor) {
+    if (waitNotice_)
+        waitNotice_(waitingFor);
+    const QByteArray body = http_->Request(args);
+    if (waitNotice_)
+        waitNotice_(QString());
+    return body;
+}
+
+OrderListRead TaobaoModule::ReadOrders() {
     HttpRequestArgs args;
     args.url = hosts_.OrderListUrl();
     args.method = QStringLiteral("GET");
     args.cookieText = SessionCookieText();
-    return ParseOrderList(DecodeGbk(http_->Request(args)), &clock_);
+    QUrl finalUrl;
+    QString failure;
+    args.finalUrl = &finalUrl;
+    args.failure = &failure;
+    const QByteArray body = Fetch(args, QStringLiteral("正在读取订单…"));
+    OrderListRead read;
+    if (!failure.isEmpty()) {
+        read.state = OrderPageState::ReadFailed;
+        read.error = failure;
+        return read;
+    }
+    if (hosts_.IsLoginAddress(finalUrl)) {
+        read.state = OrderPageState::LoginPage;
+        return read;
+    }
+    return ReadOrderPage(DecodeGbk(body), &clock_);
 }
 
-void TaobaoModule::ConfirmShipment(const OrderRecord& order) {
+OrderList TaobaoModule::ReadOrderList() {
+    return ReadOrders().orders;
+}
+
+ConsignmentReply TaobaoModule::ConfirmShipment(const OrderRecord& order) {
     HttpRequestArgs args;
     args.url = ConsignmentUrl(hosts_, order);
     args.method = QStringLiteral("POST");
     args.postData = ConsignmentFormBody();
     args.cookieText = SessionCookieText();
-    http_->Request(args);
+    QString headers;
+    QString failure;
+    args.returnedHeaders = &headers;
+    args.failure = &failure;
+    const QByteArray body = Fetch(args, QStringLiteral("正在确认发货…"));
+    if (!failure.isEmpty())
+        return {false, failure};
+    return {true, VisibleText(DecodePageBody(body, headers))};
 }
 
 void TaobaoModule::ReadOnSaleItems(const QString& comboBox) {
@@ -88,7 +128,7 @@ void TaobaoModule::ReadOnSaleItems(const QString& comboBox) {
     args.url = hosts_.OnSaleUrl();
     args.method = QStringLiteral("GET");
     args.cookieText = SessionCookieText();
-    const QString page = DecodeGbk(http_->Request(args));
+    const QString page = DecodeGbk(Fetch(args, QStringLiteral("正在获取在售宝贝…")));
 
     controls_.SetItems(comboBox, {});
     controls_.SetText(comboBox, QString());
