@@ -241,7 +241,8 @@ QList<OrderLink> OrderLinks(const QString& page) {
         const QString query = href->mid(question + 1).section(QLatin1Char('#'), 0, 0);
         for (const QString& pair : query.split(QLatin1Char('&'))) {
             const QString key = pair.section(QLatin1Char('='), 0, 0);
-            const QString value = RemoveAllSpaces(PageFieldText(pair.section(QLatin1Char('='), 1)));
+            const QString value =
+                RemoveAllSpaces(WithoutControlCharacters(pair.section(QLatin1Char('='), 1)));
             if (key.compare(QLatin1String("trade_id"), Qt::CaseInsensitive) == 0 && !link.tradeId)
                 link.tradeId = value;
             else if (key.compare(QLatin1String("order_id"), Qt::CaseInsensitive) == 0 &&
