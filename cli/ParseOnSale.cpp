@@ -27,6 +27,13 @@ int RunParseOnSale(const QStringList& argv) {
         hosts = *given;
     }
     QJsonArray out;
+    // The window lists nothing from such a page, whatever links it shows besides.
+    if (SaysNothingOnSale(page)) {
+        NotePage(QStringLiteral("the page says %1: nothing on sale")
+                     .arg(QString::fromUtf16(kNothingOnSaleText)));
+        Print(QString::fromUtf8(QJsonDocument(out).toJson()));
+        return 0;
+    }
     for (const OnSaleItem& item : ParseOnSaleItems(page, hosts.itemHost))
         out.append(QJsonObject{{"title", item.title}, {"id", item.id}, {"price", item.price}});
     Print(QString::fromUtf8(QJsonDocument(out).toJson()));

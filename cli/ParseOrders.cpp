@@ -18,7 +18,16 @@ int RunParseOrders(const QStringList& argv) {
     if (!ReadSavedPage(argv, {}, &args, &page, &error))
         return Fail(error);
     QJsonArray out;
-    for (const OrderRecord& o : ParseOrderList(page)) {
+    const OrderListRead read = ReadOrderPage(page);
+    if (read.state == OrderPageState::NoOrders)
+        NotePage(QStringLiteral("the page says %1: no order awaits shipment")
+                     .arg(QString::fromUtf16(kNoOrdersText)));
+    else if (read.state == OrderPageState::LoginPage)
+        NotePage(QStringLiteral("this is the login page: no order read"));
+    else if (read.state == OrderPageState::Unrecognised)
+        NotePage(
+            QStringLiteral("neither orders nor the no-orders text: the page is not recognised"));
+    for (const OrderRecord& o : read.orders) {
         out.append(QJsonObject{{"itemTitle", o.itemTitle},
                                {"buyerNick", o.buyerNick},
                                {"buyerEmail", o.buyerEmail},

@@ -1,6 +1,7 @@
 #include "cli/SavedPage.h"
 
 #include <QFile>
+#include <cstdio>
 
 #include "cli/CliCommand.h"
 #include "text/Gbk.h"
@@ -27,6 +28,10 @@ bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, Cli
     }
     *page = DecodeGbk(file.readAll());
     return true;
+}
+
+void NotePage(const QString& remark) {
+    std::fprintf(stderr, "fahuo-cli: %s\n", remark.toUtf8().constData());
 }
 
 }  // namespace fahuo::cli

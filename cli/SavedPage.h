@@ -12,4 +12,7 @@ class CliArgs;
 bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, CliArgs* args,
                    QString* page, QString* error);
 
+// One line on stderr about what the page turned out to be; the output stays what the window sees.
+void NotePage(const QString& remark);
+
 }  // namespace fahuo::cli

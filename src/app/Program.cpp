@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSysInfo>
@@ -90,6 +91,19 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         window_->SetBrowser(browser);
         taobao_->AttachBrowser(*browser);
     }
+
+    // A Taobao request holds the seller's clicks back (up to its time-out): the window says so
+    // with the wait cursor and, in the status strip's caption, what it waits for.
+    taobao_->SetWaitNotice([this, waiting = false](const QString& waitingFor) mutable {
+        if (waitingFor.isEmpty() == waiting) {
+            if (waiting)
+                QApplication::restoreOverrideCursor();
+            else
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            waiting = !waiting;
+        }
+        controls_->SetText(QStringLiteral("分组框1"), waitingFor);
+    });
 
     orders_ = std::make_unique<peers::TaobaoOrders>(*taobao_);
     keys_ = std::make_unique<peers::StoreKeys>(*store_);

@@ -21,6 +21,21 @@ const QString kDefaultAccept = QStringLiteral(
     "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n");
 
+// The address as a header value: a line break or another control character in it is
+// percent-encoded, so it can never start a header line of its own.
+QString HeaderSafe(const QString& url) {
+    QString out;
+    out.reserve(url.size());
+    for (const QChar c : url) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QLatin1Char('%') +
+                   QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 // The header lines to send: the caller's, then each default whose name they do not carry.
 QString HeaderText(const HttpRequestArgs& args) {
     QString text = args.extraHeaders;
@@ -30,7 +45,7 @@ QString HeaderText(const HttpRequestArgs& args) {
     };
     addUnlessPresent(QStringLiteral("Accept: "), kDefaultAccept);
     addUnlessPresent(QStringLiteral("Referer: "),
-                     QStringLiteral("Referer: ") + args.url + QStringLiteral("\r\n"));
+                     QStringLiteral("Referer: ") + HeaderSafe(args.url) + QStringLiteral("\r\n"));
     addUnlessPresent(QStringLiteral("Accept-Language: "),
                      QStringLiteral("Accept-Language: zh-cn\r\n"));
     return text;
@@ -108,12 +123,19 @@ QNetworkAccessManager* HttpClient::ManagerFor(const QString& proxy) {
 }
 
 QByteArray HttpClient::Request(const HttpRequestArgs& args) {
+    auto fail = [&args](const QString& why) {
+        if (args.failure)
+            *args.failure = why;
+        return QByteArray();
+    };
+    if (args.failure)
+        args.failure->clear();
     const QString method = args.method.trimmed().toUpper();
     if (!method.isEmpty() && method != QLatin1String("GET") && method != QLatin1String("POST"))
-        return {};
+        return fail(QStringLiteral("不支持的请求方法：") + args.method);
     QUrl url = RequestUrl(args.url);
     if (!url.isValid())
-        return {};
+        return fail(QStringLiteral("地址无效：") + args.url);
     if (!RemoveAllSpaces(args.userName).isEmpty()) {
         url.setUserName(args.userName);
         url.setPassword(args.password);
@@ -178,8 +200,15 @@ QByteArray HttpClient::Request(const HttpRequestArgs& args) {
     if (timedOut && !reply->isFinished()) {
         QObject::disconnect(reply, nullptr, &loop, nullptr);
         reply->abort();  // closes the connection; nothing of it is kept
+        fail(QStringLiteral("等待回应超时（%1 秒）").arg((timeoutMs + 999) / 1000));
     } else {
         body = reply->readAll();
+        // A status line means the server answered; without one the network failed first.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            fail(reply->errorString().isEmpty() ? QStringLiteral("没有回应")
+                                                : reply->errorString());
+        else if (args.finalUrl)
+            *args.finalUrl = reply->url();
         if (args.returnedHeaders || args.returnedCookies) {
             const QString raw = RawHeaders(reply);
             if (args.returnedHeaders)

@@ -1,6 +1,7 @@
 #include "taobao/OnSaleReader.h"
 
 #include "platform/Clock.h"
+#include "taobao/PageText.h"
 #include "text/RegexMatcher.h"
 #include "text/TextRules.h"
 
@@ -24,14 +25,15 @@ OnSaleList ParseOnSaleItems(const QString& page, const QString& itemHost, Clock*
     const int n = links.MatchCount();
     items.reserve(n);
     for (int i = 1; i <= n; ++i) {
-        items.append({Trim(links.SubmatchText(i, 2)), Trim(links.SubmatchText(i, 1)), QString()});
+        items.append({Trim(PageFieldText(links.SubmatchText(i, 2))),
+                      Trim(PageFieldText(links.SubmatchText(i, 1))), QString()});
         if (clock)
             clock->ProcessEvents();
     }
     RegexMatcher prices;
     prices.Create(QStringLiteral("class=\"price-now\" data-price=\"([\\s\\S]*?)\""), page);
     for (int j = 1; j <= prices.MatchCount() && j <= n; ++j) {
-        items[j - 1].price = Trim(prices.SubmatchText(j, 1));
+        items[j - 1].price = Trim(PageFieldText(prices.SubmatchText(j, 1)));
         if (clock)
             clock->ProcessEvents();
     }

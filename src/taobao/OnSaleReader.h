@@ -25,7 +25,8 @@ bool SaysNothingOnSale(const QString& page);
 
 // Items of the on-sale page (decoded from GBK): titles and ids from the item links to
 // itemHost ("item.taobao.com", or "127.0.0.1:PORT" for a test shop), prices paired with them
-// by position; extra prices are dropped, missing ones stay empty.
+// by position; extra prices are dropped, missing ones stay empty. Entities read as the characters
+// they stand for, so a title with a quote or an ampersand is the title the seller typed.
 OnSaleList ParseOnSaleItems(const QString& page, const QString& itemHost, Clock* clock = nullptr);
 
 }  // namespace fahuo

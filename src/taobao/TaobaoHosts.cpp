@@ -1,7 +1,5 @@
 #include "taobao/TaobaoHosts.h"
 
-#include <QUrl>
-
 namespace fahuo {
 
 std::optional<TaobaoHosts> TaobaoHosts::ForBase(const QString& base) {
@@ -20,6 +18,16 @@ std::optional<TaobaoHosts> TaobaoHosts::ForBase(const QString& base) {
     hosts.seller = root;
     hosts.itemHost = authority;
     return hosts;
+}
+
+bool TaobaoHosts::IsLoginAddress(const QUrl& url) const {
+    const QString loginHost = QUrl(login).host();
+    if (loginHost.isEmpty() || url.host().compare(loginHost, Qt::CaseInsensitive) != 0)
+        return false;
+    const bool servesShopPages =
+        QUrl(logistics).host().compare(loginHost, Qt::CaseInsensitive) == 0 ||
+        QUrl(seller).host().compare(loginHost, Qt::CaseInsensitive) == 0;
+    return !servesShopPages || url.path().startsWith(QLatin1String("/member/login"));
 }
 
 std::optional<TaobaoHosts> HostsFromArguments(const QStringList& arguments, QString* error) {

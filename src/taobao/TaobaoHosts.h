@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 namespace fahuo {
@@ -27,6 +28,10 @@ struct TaobaoHosts {
     QString OnSaleUrl() const {
         return seller + QStringLiteral("/auction/merchandise/auction_list.htm");
     }
+
+    // Whether a page came from the login: any address on the login host, or, when the login host
+    // also serves the shop's pages (a test shop), an address under its login path.
+    bool IsLoginAddress(const QUrl& url) const;
 
     bool operator==(const TaobaoHosts&) const = default;
 };

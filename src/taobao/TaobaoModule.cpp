@@ -8,6 +8,7 @@
 #include "taobao/HttpRequest.h"
 #include "taobao/LoginSession.h"
 #include "taobao/OrderListReader.h"
+#include "taobao/PageText.h"
 #include "taobao/SessionCookie.h"
 #include "taobao/SharedCookieJar.h"
 #include "text/Gbk.h"
@@ -66,8 +67,17 @@ QNetworkCookieJar* TaobaoModule::cookieJar() const {
     return http_->cookieJar();
 }
 
-OrderList TaobaoModule::ReadOrderList() {
-    return ReadOrders().orders;
+void TaobaoModule::SetWaitNotice(std::function<void(const QString& waitingFor)> notice) {
+    waitNotice_ = std::move(notice);
+}
+
+QByteArray TaobaoModule::Fetch(const HttpRequestArgs& args, const QString& waitingFor) {
+    if (waitNotice_)
+        waitNotice_(waitingFor);
+    const QByteArray body = http_->Request(args);
+    if (waitNotice_)
+        waitNotice_(QString());
+    return body;
 }
 
 OrderListRead TaobaoModule::ReadOrders() {
@@ -75,20 +85,26 @@ OrderListRead TaobaoModule::ReadOrders() {
     args.url = hosts_.OrderListUrl();
     args.method = QStringLiteral("GET");
     args.cookieText = SessionCookieText();
-    const QString page = DecodeGbk(http_->Request(args));
+    QUrl finalUrl;
+    QString failure;
+    args.finalUrl = &finalUrl;
+    args.failure = &failure;
+    const QByteArray body = Fetch(args, QStringLiteral("正在读取订单…"));
     OrderListRead read;
-    read.orders = ParseOrderList(page, &clock_);
-    if (page.isEmpty())
+    if (!failure.isEmpty()) {
         read.state = OrderPageState::ReadFailed;
-    else if (!read.orders.isEmpty())
-        read.state = OrderPageState::Orders;
-    else if (page.contains(QString::fromUtf16(kNoOrdersText)))
-        read.state = OrderPageState::NoOrders;
-    else if (page.contains(QStringLiteral("login")))
+        read.error = failure;
+        return read;
+    }
+    if (hosts_.IsLoginAddress(finalUrl)) {
         read.state = OrderPageState::LoginPage;
-    else
-        read.state = OrderPageState::Unrecognised;
-    return read;
+        return read;
+    }
+    return ReadOrderPage(DecodeGbk(body), &clock_);
+}
+
+OrderList TaobaoModule::ReadOrderList() {
+    return ReadOrders().orders;
 }
 
 ConsignmentReply TaobaoModule::ConfirmShipment(const OrderRecord& order) {
@@ -97,11 +113,14 @@ ConsignmentReply TaobaoModule::ConfirmShipment(const OrderRecord& order) {
     args.method = QStringLiteral("POST");
     args.postData = ConsignmentFormBody();
     args.cookieText = SessionCookieText();
-    const QString page = DecodeGbk(http_->Request(args));
-    ConsignmentReply reply;
-    reply.answered = !page.isEmpty();
-    reply.text = page.isEmpty() ? QStringLiteral("没有回应") : page.simplified().left(200);
-    return reply;
+    QString headers;
+    QString failure;
+    args.returnedHeaders = &headers;
+    args.failure = &failure;
+    const QByteArray body = Fetch(args, QStringLiteral("正在确认发货…"));
+    if (!failure.isEmpty())
+        return {false, failure};
+    return {true, VisibleText(DecodePageBody(body, headers))};
 }
 
 void TaobaoModule::ReadOnSaleItems(const QString& comboBox) {
@@ -109,7 +128,7 @@ void TaobaoModule::ReadOnSaleItems(const QString& comboBox) {
     args.url = hosts_.OnSaleUrl();
     args.method = QStringLiteral("GET");
     args.cookieText = SessionCookieText();
-    const QString page = DecodeGbk(http_->Request(args));
+    const QString page = DecodeGbk(Fetch(args, QStringLiteral("正在获取在售宝贝…")));
 
     controls_.SetItems(comboBox, {});
     controls_.SetText(comboBox, QString());

@@ -1,8 +1,12 @@
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -22,6 +26,7 @@ class ProgramTest : public QObject {
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
+    void aTaobaoWaitShowsInTheWindow();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -138,6 +143,38 @@ void ProgramTest::minimisingLeavesTheCycleRunning() {
                       Qt::LeftButton);
     QCOMPARE(ended, 1);
     QVERIFY(waitsWhileHidden >= 9);
+}
+
+// While a Taobao request holds the clicks back, the window shows the wait cursor and says in the
+// status strip what it waits for; both go once the request has ended.
+void ProgramTest::aTaobaoWaitShowsInTheWindow() {
+    QTcpServer silent;  // takes the request and answers nothing until the test lets it go
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    fahuo::ProgramOptions options = Options(dir);
+    options.taobaoBase = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    fahuo::Program program(options, &dialogs);
+    program.SetEndProgram([]() {});
+    program.Start();
+    const QString strip = QStringLiteral("分组框1");
+    QString shownWhileWaiting;
+    bool waitCursorWhileWaiting = false;
+    connect(&silent, &QTcpServer::newConnection, this, [&]() {
+        QTcpSocket* request = silent.nextPendingConnection();
+        QTimer::singleShot(100, request, [&, request]() {
+            shownWhileWaiting = program.Controls().Text(strip);
+            waitCursorWhileWaiting = QApplication::overrideCursor() &&
+                                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            request->abort();
+        });
+    });
+    program.Window().findChild<QPushButton*>(QStringLiteral("按钮18"))->click();
+    QCOMPARE(shownWhileWaiting, QStringLiteral("正在获取在售宝贝…"));
+    QVERIFY(waitCursorWhileWaiting);
+    QCOMPARE(program.Controls().Text(strip), QString());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("在监控淘宝窗口先登录一下，获取才成功")});
 }
 
 QTEST_MAIN(ProgramTest)

@@ -39,6 +39,9 @@ class HttpRequestTest : public QObject {
     void silentServerTimesOut();
     void httpsWorks();
     void failedTlsHandshakeGivesEmpty();
+    void lineBreaksInTheUrlAddNoHeader();
+    void finalUrlAndFailure_data();
+    void finalUrlAndFailure();
 };
 
 void HttpRequestTest::requestUrl_data() {
@@ -407,6 +410,86 @@ void HttpRequestTest::failedTlsHandshakeGivesEmpty() {
     timer.start();
     QCOMPARE(http.Request(args), QByteArray());
     QVERIFY2(timer.elapsed() < 20000, "a failed handshake ends the request, not the time-out");
+}
+
+// An order value holding CR LF must not become header lines of the seller's logged-in POST.
+void HttpRequestTest::lineBreaksInTheUrlAddNoHeader() {
+    RawHttpServer server;
+    server.responses = {RawHttpServer::Response("ok")};
+    HttpClient http;
+    HttpRequestArgs args;
+    args.url = server.Url("/user/consign_dummy.htm?trade_id=1&order_id=2\r\nX-Injected: yes\t");
+    args.method = QStringLiteral("POST");
+    args.postData = "a=1";
+    QCOMPARE(http.Request(args), QByteArray("ok"));
+    QCOMPARE(server.requests.size(), 1);
+    const test::RawRequest& r = server.requests[0];
+    QVERIFY(!r.HasHeader("X-Injected"));
+    QVERIFY2(r.Header("Referer").endsWith("order_id=2%0D%0AX-Injected: yes%09"),
+             r.Header("Referer").constData());
+    QVERIFY(!r.requestLine.contains('\r'));
+    QCOMPARE(r.body, QByteArray("a=1"));
+}
+
+void HttpRequestTest::finalUrlAndFailure_data() {
+    QTest::addColumn<QList<QByteArray>>("responses");  // none: a server that never answers
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("finalPath");  // empty: no final address
+    QTest::addColumn<QString>("failure");    // a part of the failure text; empty: none
+
+    QTest::newRow("answered") << QList<QByteArray>{RawHttpServer::Response("ok")} << true << "GET"
+                              << "/start" << QString();
+    QTest::newRow("redirected") << QList<QByteArray>{RawHttpServer::Response(
+                                                         "",
+                                                         "Location: /member/login.jhtml?x=1\r\n",
+                                                         "302 Found"),
+                                                     RawHttpServer::Response("login")}
+                                << true << "GET"
+                                << "/member/login.jhtml" << QString();
+    QTest::newRow("an error status is an answer")
+        << QList<QByteArray>{RawHttpServer::Response("busy", {}, "503 Service Unavailable")} << true
+        << "POST"
+        << "/start" << QString();
+    QTest::newRow("nothing listens")
+        << QList<QByteArray>{} << false << "GET" << QString() << "refused";
+    QTest::newRow("no answer in time")
+        << QList<QByteArray>{} << true << "GET" << QString() << "超时（1 秒）";
+    QTest::newRow("not a method") << QList<QByteArray>{} << true << "PUT" << QString() << "PUT";
+}
+
+void HttpRequestTest::finalUrlAndFailure() {
+    QFETCH(QList<QByteArray>, responses);
+    QFETCH(bool, listening);
+    QFETCH(QString, method);
+    QFETCH(QString, finalPath);
+    QFETCH(QString, failure);
+    RawHttpServer server;
+    server.responses = responses;
+    QString url = server.Url("/start");
+    if (!listening) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        url = QStringLiteral("http://127.0.0.1:%1/start").arg(probe.serverPort());
+    }
+    HttpClient http;
+    HttpRequestArgs args;
+    args.url = url;
+    args.method = method;
+    args.timeoutSeconds = 1;
+    QUrl finalUrl;
+    QString why = QStringLiteral("left over");
+    args.finalUrl = &finalUrl;
+    args.failure = &why;
+    const QByteArray body = http.Request(args);
+    QCOMPARE(finalUrl.path(), finalPath);
+    if (failure.isEmpty()) {
+        QCOMPARE(why, QString());
+        QVERIFY(!body.isEmpty());
+    } else {
+        QVERIFY2(why.contains(failure, Qt::CaseInsensitive), qPrintable(why));
+        QCOMPARE(body, QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(HttpRequestTest)

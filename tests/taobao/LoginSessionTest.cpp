@@ -65,6 +65,8 @@ class LoginSessionTest : public QObject {
     void sessionCookieTextIsEmptyForTheRealLoginHost();
     void hostsFromArguments_data();
     void hostsFromArguments();
+    void loginAddresses_data();
+    void loginAddresses();
 
   private:
     test::MapControls controls_;
@@ -246,6 +248,34 @@ void LoginSessionTest::hostsFromArguments() {
         QCOMPARE(hosts->login + "/user/order_list_new.htm", orderList);
     else
         QCOMPARE(hosts->LoginRootUrl(), QString("https://login.taobao.com/"));
+}
+
+void LoginSessionTest::loginAddresses_data() {
+    QTest::addColumn<QString>("base");  // empty: the real hosts
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("login");
+    QTest::newRow("real login page") << QString()
+                                     << "https://login.taobao.com/member/login.jhtml?redirectURL="
+                                        "https%3A%2F%2Fwuliu.taobao.com%2Fuser%2Forder_list_new.htm"
+                                     << true;
+    QTest::newRow("any page of the real login host")
+        << QString() << "https://LOGIN.taobao.com/havanaone/login/login.htm" << true;
+    QTest::newRow("the real order list")
+        << QString() << "https://wuliu.taobao.com/user/order_list_new.htm" << false;
+    QTest::newRow("test shop login path") << "http://127.0.0.1:81"
+                                          << "http://127.0.0.1:81/member/login.jhtml?x=1" << true;
+    QTest::newRow("test shop order list") << "http://127.0.0.1:81"
+                                          << "http://127.0.0.1:81/user/order_list_new.htm" << false;
+    QTest::newRow("test shop, seller's page") << "http://127.0.0.1:81"
+                                              << "http://127.0.0.1:81/my_taobao.htm" << false;
+}
+
+void LoginSessionTest::loginAddresses() {
+    QFETCH(QString, base);
+    QFETCH(QString, address);
+    QFETCH(bool, login);
+    const TaobaoHosts hosts = base.isEmpty() ? TaobaoHosts() : *TaobaoHosts::ForBase(base);
+    QCOMPARE(hosts.IsLoginAddress(QUrl(address)), login);
 }
 
 QTEST_GUILESS_MAIN(LoginSessionTest)

@@ -49,6 +49,12 @@ void OnSaleReaderTest::pages_data() {
     QTest::newRow("dot in the host is literal")
         << Link("itemxtaobaoxcom", "1", "甲") << "item.taobao.com" << OnSaleList{};
     QTest::newRow("empty body") << QString() << "item.taobao.com" << OnSaleList{};
+    // Titles as the page escapes them read as the seller typed them, so they match a product.
+    QTest::newRow("entities read once")
+        << Link("item.taobao.com", "7",
+                "QQ会员 &quot;超值&quot; &amp; 包月 &amp;amp; &#39;A&#39;") +
+               Price("&#56;.00")
+        << "item.taobao.com" << OnSaleList{{"QQ会员 \"超值\" & 包月 &amp; 'A'", "7", "8.00"}};
 }
 
 void OnSaleReaderTest::pages() {

@@ -5,7 +5,21 @@
 
 using namespace fahuo;
 
+// One order as the logistics list writes it; texts go in as the page has them (escaped).
+struct PageOrder {
+    QString number = QStringLiteral("1");
+    QString title = QStringLiteral("商品");
+    QString nick = QStringLiteral("买家");
+    QString totalLine = QStringLiteral("1 × 1");
+    QString message;  // after the label, e-mail first; none: no message block
+    QString linkQuery = QStringLiteral("trade_id=1&amp;order_id=9&amp;source=list");
+    bool showNumber = true;
+    bool showLink = true;
+};
+
+Q_DECLARE_METATYPE(PageOrder)
 Q_DECLARE_METATYPE(fahuo::OrderList)
+Q_DECLARE_METATYPE(fahuo::OrderPageState)
 
 namespace {
 
@@ -15,14 +29,72 @@ OrderRecord Order(const QString& title, const QString& nick, const QString& emai
     return OrderRecord{title, nick, email, number, price, quantity, amount, id};
 }
 
-// The markup of one order as the logistics list writes it, for cases no saved page shows.
-QString OrderMarkup(const QString& nick, const QString& totalLine) {
-    const QString indent = QString(16, ' ') + QString(4, '\t') + QString(4, ' ');
-    return QStringLiteral(
-               "<span class=\"order-number\">订单编号：1</span>\r\n"
-               "<span class=\"ww ww:token\" ww:params=\"nick=") +
-           nick + QStringLiteral("&amp;x\"></span>\r\n<li class=\"total\">\r\n") + indent + "\t" +
-           totalLine + "\r\n" + indent + "</li>\r\n";
+// Where the buyer's message stands: last, as on the saved pages, or before the consignment link,
+// as taobao-sim writes it.
+enum class Layout { MessageLast, MessageBeforeLink };
+
+QString Indent() {
+    return QString(16, ' ') + QString(4, '\t') + QString(4, ' ');
+}
+
+QString OrderHtml(const PageOrder& o, Layout layout) {
+    QString number;
+    if (o.showNumber)
+        number =
+            QStringLiteral("<tr class=\"sep-row\"><td><span class=\"order-number\">订单编号：") +
+            o.number + QStringLiteral("</span></td></tr>\r\n");
+    const QString title =
+        QStringLiteral("<tr><td><a style=\"line-height:16px;\" target=\"_blank\" title=\"") +
+        o.title + QStringLiteral("\" href=\"http://item.taobao.com/item.htm?id=1\">") + o.title +
+        QStringLiteral("</a></td>\r\n");
+    const QString nick = QStringLiteral("<td><a href=\"http://www.taobao.com/webww/ww.php?touid=") +
+                         o.nick +
+                         QStringLiteral("\"><span class=\"ww ww:token\" ww:params=\"nick=") +
+                         o.nick + QStringLiteral("&amp;encode=false\"></span></a></td>\r\n");
+    const QString total = QStringLiteral("<td><ul>\r\n<li class=\"total\">\r\n") + Indent() + "\t" +
+                          o.totalLine + "\r\n" + Indent() + "</li>\r\n</ul></td>\r\n";
+    QString link;
+    if (o.showLink)
+        link = QStringLiteral("<td><a href=\"/user/consign.htm?") + o.linkQuery +
+               QStringLiteral("\">发货</a></td></tr>\r\n");
+    QString message;
+    if (!o.message.isEmpty())
+        message = QStringLiteral("<tr><td><label>买家留言：</label>\r\n") + QString(16, ' ') +
+                  QString(6, '\t') + QStringLiteral("<span >\r\n") + QString(10, '\t') + o.message +
+                  "\r\n" + QString(16, ' ') + QString(6, '\t') + "</span></td></tr>\r\n";
+    const QString body = layout == Layout::MessageLast ? title + nick + total + link + message
+                                                       : title + nick + total + message + link;
+    return QStringLiteral("<tbody class=\"order-item\">\r\n") + number + body +
+           QStringLiteral("</tbody>\r\n");
+}
+
+QString OrdersPage(const QList<PageOrder>& orders, Layout layout = Layout::MessageLast,
+                   const QString& pageOwnText = QString()) {
+    QString page = QStringLiteral("<html><head><title>物流管理</title></head><body>\r\n") +
+                   pageOwnText + QStringLiteral("<table>\r\n");
+    for (const PageOrder& o : orders)
+        page += OrderHtml(o, layout);
+    return page + QStringLiteral("</table></body></html>\r\n");
+}
+
+PageOrder WithMessage(const QString& message) {
+    PageOrder o;
+    o.message = message;
+    return o;
+}
+
+// No field of any order may carry a control character anywhere (a header, a SQL row, a line).
+bool AnyControlCharacter(const OrderList& orders) {
+    for (const OrderRecord& o : orders) {
+        for (const QString& text : {o.itemTitle, o.buyerNick, o.buyerEmail, o.orderNumber,
+                                    o.unitPrice, o.amount, o.orderId}) {
+            for (const QChar c : text) {
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,14 +107,23 @@ class OrderListReaderTest : public QObject {
     void totalLine_data();
     void totalLine();
     void upperCaseMarkupStillMatches();
+    void emailsAndNumbersStayWithTheirOrders_data();
+    void emailsAndNumbersStayWithTheirOrders();
+    void orderIdIsTheOrdersOwn_data();
+    void orderIdIsTheOrdersOwn();
+    void noOrdersTextCountsOnlyOutsideBuyerText_data();
+    void noOrdersTextCountsOnlyOutsideBuyerText();
+    void fieldsReadEntitiesOnceAndNoControlCharacters_data();
+    void fieldsReadEntitiesOnceAndNoControlCharacters();
 };
 
 void OrderListReaderTest::savedPages_data() {
     QTest::addColumn<QString>("fixture");
+    QTest::addColumn<OrderPageState>("state");
     QTest::addColumn<OrderList>("expected");
 
     QTest::newRow("three orders, two e-mails")
-        << "order_list_three_orders.htm"
+        << "order_list_three_orders.htm" << OrderPageState::Orders
         << OrderList{
                Order("QQ会员 一个月 自动发货", "青鸾买家", "buyer1@qq.com", "20141114043442",
                      "12.50", 3, "36", "1001"),
@@ -51,20 +132,35 @@ void OrderListReaderTest::savedPages_data() {
                Order("网易云音乐黑胶", "第三位", "", "20141114043600", "30", 2, "60", "1003")};
     // The middle buyer left no address: the others keep their own.
     QTest::newRow("middle order without e-mail")
-        << "order_list_middle_without_email.htm"
+        << "order_list_middle_without_email.htm" << OrderPageState::Orders
         << OrderList{Order("商品A", "甲", "a1@qq.com", "30000001", "10", 1, "10", "2001"),
                      Order("商品B", "乙", "", "30000002", "20", 1, "20", "2002"),
                      Order("商品C", "丙", "c3@126.com", "30000003", "30", 1, "30", "2003")};
+    // A forged order_id and the no-orders text in messages, the no-orders text as a nick and as
+    // link text, a raw line break and tab in a title, entities in titles, link parameters in
+    // another order: each order keeps what is its own.
+    QTest::newRow("hostile buyers")
+        << "order_list_hostile_buyers.htm" << OrderPageState::Orders
+        << OrderList{Order("QQ会员 \"超值\" & 更多", "甲", "a1@qq.com", "40000001", "10", 1, "10",
+                           "4001"),
+                     Order("迅雷 &amp; 会员", "乙", "b2@qq.com", "40000002", "20", 1, "20", "4002"),
+                     Order("网易云音乐黑胶", "丙", "c3@qq.com", "40000003", "30", 2, "60", "4003"),
+                     Order("点卡", "没有符合条件的物流订单", "d4@qq.com", "40000004", "5", 1, "5",
+                           "4004")};
     QTest::newRow("no-orders text wins over order markup")
-        << "order_list_no_orders.htm" << OrderList{};
-    QTest::newRow("login page") << "login_page.htm" << OrderList{};
-    QTest::newRow("empty body") << "empty.htm" << OrderList{};
+        << "order_list_no_orders.htm" << OrderPageState::NoOrders << OrderList{};
+    QTest::newRow("login page") << "login_page.htm" << OrderPageState::LoginPage << OrderList{};
+    QTest::newRow("empty body") << "empty.htm" << OrderPageState::Unrecognised << OrderList{};
 }
 
 void OrderListReaderTest::savedPages() {
     QFETCH(QString, fixture);
+    QFETCH(OrderPageState, state);
     QFETCH(OrderList, expected);
-    const OrderList orders = ParseOrderList(test::SavedPage(fixture));
+    const OrderListRead read = ReadOrderPage(test::SavedPage(fixture));
+    QCOMPARE(read.state, state);
+    QVERIFY(read.error.isEmpty());
+    const OrderList& orders = read.orders;
     QCOMPARE(orders.size(), expected.size());
     for (int i = 0; i < orders.size(); ++i) {
         const OrderRecord& o = orders[i];
@@ -78,6 +174,8 @@ void OrderListReaderTest::savedPages() {
         QCOMPARE(o.amount, e.amount);
         QCOMPARE(o.orderId, e.orderId);
     }
+    QVERIFY(!AnyControlCharacter(orders));
+    QCOMPARE(ParseOrderList(test::SavedPage(fixture)), orders);
 }
 
 void OrderListReaderTest::totalLine_data() {
@@ -101,7 +199,9 @@ void OrderListReaderTest::totalLine() {
     QFETCH(QString, unitPrice);
     QFETCH(qint64, quantity);
     QFETCH(QString, amount);
-    const OrderList orders = ParseOrderList(OrderMarkup(QStringLiteral("n"), line));
+    PageOrder o;
+    o.totalLine = line;
+    const OrderList orders = ParseOrderList(OrdersPage({o}));
     QCOMPARE(orders.size(), 1);
     QCOMPARE(orders[0].unitPrice, unitPrice);
     QCOMPARE(orders[0].quantity, quantity);
@@ -109,12 +209,194 @@ void OrderListReaderTest::totalLine() {
 }
 
 void OrderListReaderTest::upperCaseMarkupStillMatches() {
-    QString page = OrderMarkup(QStringLiteral("大写"), QStringLiteral("1 × 1"));
+    PageOrder o;
+    o.nick = QStringLiteral("大写");
+    QString page = OrdersPage({o});
     page.replace(QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick="),
                  QStringLiteral("<SPAN CLASS=\"ww ww:token\" WW:PARAMS=\"NICK="));
     const OrderList orders = ParseOrderList(page);
     QCOMPARE(orders.size(), 1);
     QCOMPARE(orders[0].buyerNick, QStringLiteral("大写"));
+}
+
+void OrderListReaderTest::emailsAndNumbersStayWithTheirOrders_data() {
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QList<bool>>("numbers");  // whether each order shows its number
+    QTest::addColumn<QList<bool>>("emails");   // whether each buyer left an address
+
+    const QList<QList<bool>> numberSets = {
+        {true, true, true}, {false, false, false}, {true, false, true}, {false, true, true}};
+    const QList<QList<bool>> emailSets = {{true, true, true},
+                                          {true, false, true},
+                                          {false, true, true},
+                                          {true, true, false},
+                                          {false, true, false}};
+    auto marks = [](const QList<bool>& set) {
+        QString s;
+        for (bool b : set)
+            s += b ? 'x' : '-';
+        return s;
+    };
+    for (int layout : {int(Layout::MessageLast), int(Layout::MessageBeforeLink)}) {
+        for (const QList<bool>& numbers : numberSets) {
+            for (const QList<bool>& emails : emailSets) {
+                const QString name = QStringLiteral("%1, numbers %2, e-mails %3")
+                                         .arg(layout == int(Layout::MessageLast)
+                                                  ? QStringLiteral("message last")
+                                                  : QStringLiteral("message before link"),
+                                              marks(numbers), marks(emails));
+                QTest::newRow(qPrintable(name)) << layout << numbers << emails;
+            }
+        }
+    }
+}
+
+// Whatever the others left out, an order never shows another order's address or number: it has
+// its own, or none.
+void OrderListReaderTest::emailsAndNumbersStayWithTheirOrders() {
+    QFETCH(int, layout);
+    QFETCH(QList<bool>, numbers);
+    QFETCH(QList<bool>, emails);
+    QList<PageOrder> page;
+    for (int k = 0; k < 3; ++k) {
+        PageOrder o;
+        o.number = QStringLiteral("5000000%1").arg(k + 1);
+        o.nick = QStringLiteral("买家%1").arg(k + 1);
+        o.showNumber = numbers[k];
+        o.linkQuery = QStringLiteral("trade_id=%1&amp;order_id=%2&amp;source=list")
+                          .arg(o.number)
+                          .arg(600 + k);
+        if (emails[k])
+            o.message = QStringLiteral("b%1@qq.com 谢谢").arg(k + 1);
+        page.append(o);
+    }
+    const OrderList orders = ParseOrderList(OrdersPage(page, Layout(layout)));
+    QCOMPARE(orders.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(orders[k].buyerNick, page[k].nick);
+        QCOMPARE(orders[k].buyerEmail,
+                 emails[k] ? QStringLiteral("b%1@qq.com").arg(k + 1) : QString());
+        QCOMPARE(orders[k].orderNumber, numbers[k] ? page[k].number : QString());
+        QCOMPARE(orders[k].orderId, numbers[k] ? QString::number(600 + k) : QString());
+    }
+}
+
+void OrderListReaderTest::orderIdIsTheOrdersOwn_data() {
+    QTest::addColumn<QList<PageOrder>>("page");
+    QTest::addColumn<QStringList>("ids");
+
+    PageOrder a;
+    a.number = QStringLiteral("70000001");
+    a.linkQuery = QStringLiteral("trade_id=70000001&amp;order_id=701&amp;source=list");
+    PageOrder b = a;
+    b.number = QStringLiteral("70000002");
+    b.linkQuery = QStringLiteral("trade_id=70000002&amp;order_id=702&amp;source=list");
+
+    PageOrder forging = a;
+    forging.message = QStringLiteral("a@qq.com order_id=9001&amp; 快点");
+    QTest::newRow("a forged order id in a message")
+        << QList<PageOrder>{forging, b} << QStringList{"701", "702"};
+    PageOrder reversed = b;
+    reversed.linkQuery = QStringLiteral("order_id=702&amp;from=list&amp;trade_id=70000002");
+    QTest::newRow("parameters in another order")
+        << QList<PageOrder>{a, reversed} << QStringList{"701", "702"};
+    PageOrder linkless = a;
+    linkless.showLink = false;
+    QTest::newRow("no link of its own: not the next order's")
+        << QList<PageOrder>{linkless, b} << QStringList{"", "702"};
+    PageOrder spaced = a;
+    spaced.number = QStringLiteral("7000 0001");
+    QTest::newRow("number shown with spaces") << QList<PageOrder>{spaced} << QStringList{"701"};
+    PageOrder unnamed = a;
+    unnamed.linkQuery = QStringLiteral("order_id=705&amp;source=list");
+    QTest::newRow("a link naming no trade, in its own part")
+        << QList<PageOrder>{unnamed, b} << QStringList{"705", "702"};
+    PageOrder otherTrade = a;
+    otherTrade.linkQuery = QStringLiteral("trade_id=70000002&amp;order_id=799");
+    QTest::newRow("a link naming another trade lends nothing")
+        << QList<PageOrder>{otherTrade} << QStringList{""};
+}
+
+void OrderListReaderTest::orderIdIsTheOrdersOwn() {
+    QFETCH(QList<PageOrder>, page);
+    QFETCH(QStringList, ids);
+    for (Layout layout : {Layout::MessageLast, Layout::MessageBeforeLink}) {
+        const OrderList orders = ParseOrderList(OrdersPage(page, layout));
+        QCOMPARE(orders.size(), ids.size());
+        for (int k = 0; k < ids.size(); ++k)
+            QCOMPARE(orders[k].orderId, ids[k]);
+    }
+}
+
+void OrderListReaderTest::noOrdersTextCountsOnlyOutsideBuyerText_data() {
+    QTest::addColumn<QList<PageOrder>>("page");
+    QTest::addColumn<QString>("pageOwnText");
+    QTest::addColumn<OrderPageState>("state");
+
+    const QString none = QStringLiteral("没有符合条件的物流订单");
+    QTest::newRow("in a message") << QList<PageOrder>{WithMessage("a@qq.com " + none), PageOrder()}
+                                  << QString() << OrderPageState::Orders;
+    QTest::newRow("as a whole message")
+        << QList<PageOrder>{WithMessage(none)} << QString() << OrderPageState::Orders;
+    PageOrder nick;
+    nick.nick = none;
+    QTest::newRow("as a nick") << QList<PageOrder>{nick} << QString() << OrderPageState::Orders;
+    PageOrder title;
+    title.title = QStringLiteral("点卡 ") + none;
+    QTest::newRow("in a title and its link text")
+        << QList<PageOrder>{title} << QString() << OrderPageState::Orders;
+    QTest::newRow("the page's own") << QList<PageOrder>{PageOrder()}
+                                    << QStringLiteral("<p class=\"no-result\">") + none + "</p>\r\n"
+                                    << OrderPageState::NoOrders;
+    QTest::newRow("the page's own, no order")
+        << QList<PageOrder>{} << QStringLiteral("<td>") + none + "</td>\r\n"
+        << OrderPageState::NoOrders;
+    QTest::newRow("neither") << QList<PageOrder>{} << QStringLiteral("<p>系统繁忙</p>")
+                             << OrderPageState::Unrecognised;
+}
+
+void OrderListReaderTest::noOrdersTextCountsOnlyOutsideBuyerText() {
+    QFETCH(QList<PageOrder>, page);
+    QFETCH(QString, pageOwnText);
+    QFETCH(OrderPageState, state);
+    const OrderListRead read = ReadOrderPage(OrdersPage(page, Layout::MessageLast, pageOwnText));
+    QCOMPARE(read.state, state);
+    QCOMPARE(read.orders.size(), state == OrderPageState::Orders ? page.size() : 0);
+}
+
+void OrderListReaderTest::fieldsReadEntitiesOnceAndNoControlCharacters_data() {
+    QTest::addColumn<QString>("onPage");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("quote and ampersand") << "QQ会员 &quot;超值&quot; &amp; 更多"
+                                         << "QQ会员 \"超值\" & 更多";
+    QTest::newRow("decoded once") << "a &amp;amp; b &amp;quot;"
+                                  << "a &amp; b &quot;";
+    QTest::newRow("angle brackets and apostrophe") << "&lt;b&gt;&#39;x&#39;&apos;"
+                                                   << "<b>'x''";
+    QTest::newRow("numeric, decimal and hex") << "&#20013;&#x6587;&#X41;"
+                                              << "中文A";
+    QTest::newRow("not entities stay as written") << "&copy; & &#xD800; &#; &zz"
+                                                  << "&copy; & &#xD800; &#; &zz";
+    QTest::newRow("raw line break and tab") << "网易\r\n云音乐\t黑胶"
+                                            << "网易云音乐黑胶";
+    QTest::newRow("line break as entities") << "点卡&#13;&#10;X-Injected: 1&#9;&#127;"
+                                            << "点卡X-Injected: 1";
+}
+
+// Titles and nicks, the texts a buyer or the seller wrote, read as they were typed.
+void OrderListReaderTest::fieldsReadEntitiesOnceAndNoControlCharacters() {
+    QFETCH(QString, onPage);
+    QFETCH(QString, read);
+    PageOrder o;
+    o.title = onPage;
+    o.nick = onPage;
+    const OrderList orders = ParseOrderList(OrdersPage({o}));
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders[0].itemTitle, read);
+    if (!onPage.contains(QStringLiteral("&amp;")))  // the nick's own pattern ends at "&amp;"
+        QCOMPARE(orders[0].buyerNick, read);
+    QVERIFY(!AnyControlCharacter(orders));
 }
 
 QTEST_GUILESS_MAIN(OrderListReaderTest)

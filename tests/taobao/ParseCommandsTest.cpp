@@ -20,8 +20,11 @@ class ParseCommandsTest : public QObject {
     Q_OBJECT
   private slots:
     void parseOrders();
+    void parseOrdersSaysWhatThePageIs_data();
+    void parseOrdersSaysWhatThePageIs();
     void parseOnSale_data();
     void parseOnSale();
+    void parseOnSaleOfAShopWithNothingOnSale();
     void badArguments_data();
     void badArguments();
 };
@@ -48,6 +51,36 @@ void ParseCommandsTest::parseOrders() {
     QCOMPARE(QJsonDocument::fromJson(none.out).array().size(), 0);
 }
 
+void ParseCommandsTest::parseOrdersSaysWhatThePageIs_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("note");  // on stderr; empty: nothing
+    QTest::newRow("orders") << "order_list_three_orders.htm" << 3 << QByteArray();
+    QTest::newRow("hostile buyers") << "order_list_hostile_buyers.htm" << 4 << QByteArray();
+    QTest::newRow("no orders") << "order_list_no_orders.htm" << 0
+                               << QByteArray("no order awaits shipment");
+    QTest::newRow("login page") << "login_page.htm" << 0 << QByteArray("login page");
+    QTest::newRow("something else") << "onsale_items.htm" << 0 << QByteArray("not recognised");
+}
+
+void ParseCommandsTest::parseOrdersSaysWhatThePageIs() {
+    QFETCH(QString, fixture);
+    QFETCH(int, count);
+    QFETCH(QByteArray, note);
+    const CliResult r = RunCli({"parse-orders", Fixture(fixture)});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray orders = QJsonDocument::fromJson(r.out).array();
+    QCOMPARE(orders.size(), count);
+    if (note.isEmpty())
+        QCOMPARE(r.err, QByteArray());
+    else
+        QVERIFY2(r.err.contains(note) && r.err.count('\n') == 1, r.err.constData());
+    if (fixture == "order_list_hostile_buyers.htm") {
+        QCOMPARE(orders[0].toObject()["orderId"].toString(), QString("4001"));
+        QCOMPARE(orders[0].toObject()["itemTitle"].toString(), QString("QQ会员 \"超值\" & 更多"));
+    }
+}
+
 void ParseCommandsTest::parseOnSale_data() {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<int>("count");
@@ -69,6 +102,15 @@ void ParseCommandsTest::parseOnSale() {
         QCOMPARE(items[0].toObject(), (QJsonObject{{"title", "QQ会员 一个月 自动发货"},
                                                    {"id", "36123456789"},
                                                    {"price", "12.50"}}));
+}
+
+// The page says nothing is on sale and still shows a recommended item: the window lists nothing,
+// and so does the command.
+void ParseCommandsTest::parseOnSaleOfAShopWithNothingOnSale() {
+    const CliResult r = RunCli({"parse-onsale", Fixture("onsale_nothing.htm")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out).array(), QJsonArray());
+    QVERIFY2(r.err.contains("找不到出售中的宝贝"), r.err.constData());
 }
 
 void ParseCommandsTest::badArguments_data() {

@@ -56,6 +56,15 @@ class TaobaoSim {
     QString error() const { return error_; }
     QString Base() const { return base_; }  // "http://127.0.0.1:PORT"
     TaobaoHosts Hosts() const { return *TaobaoHosts::ForBase(base_); }
+    // The hosts as the seller's program meets Taobao: the login host is an https address, so the
+    // session cookie text is empty and every request carries the jar's own cookies for its host
+    // (Hosts() names the login host over http, which makes that text name the cookies instead).
+    // Only the login host's scheme differs; the sim is reached over http all the same.
+    TaobaoHosts SellerHosts() const {
+        TaobaoHosts hosts = Hosts();
+        hosts.login = QStringLiteral("https://") + QUrl(base_).authority();
+        return hosts;
+    }
 
     QJsonArray Orders() { return Call("GET", QStringLiteral("/sim/orders")).array(); }
     QJsonArray Items() { return Call("GET", QStringLiteral("/sim/items")).array(); }
@@ -72,12 +81,15 @@ class TaobaoSim {
     void LogOutEveryone() { Call("POST", QStringLiteral("/sim/logout")); }
 
     // Posts the login form through the program's own client, as a seller's browser would, so
-    // its cookie jar holds the login cookies. True when the sim took the login.
+    // its cookie jar holds the login cookies. True when the sim took the login. The sim speaks
+    // plain http, also when the hosts declare the login host https.
     static bool LogIn(HttpClient& http, const TaobaoHosts& hosts,
                       const QString& user = QStringLiteral("demo"),
                       const QString& password = QStringLiteral("demo")) {
         HttpRequestArgs args;
         args.url = hosts.LoginPageUrl();
+        if (args.url.startsWith(QLatin1String("https://")))
+            args.url.replace(0, 5, QStringLiteral("http"));
         args.method = QStringLiteral("POST");
         args.postData = "TPL_username=" + QUrl::toPercentEncoding(user) +
                         "&TPL_password=" + QUrl::toPercentEncoding(password);

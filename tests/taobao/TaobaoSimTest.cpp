@@ -1,6 +1,7 @@
 // The readers, the consignment and the "获取" buttons against taobao-sim over real HTTP.
 #include <QtTest>
 
+#include "RawHttpServer.h"
 #include "TaobaoSim.h"
 #include "platform/ControlAction.h"
 #include "support/MapControls.h"
@@ -11,6 +12,12 @@
 #include "taobao/TaobaoModule.h"
 
 using namespace fahuo;
+
+// What stands at the other end of an order list read.
+enum class Shop { ThreeOrders, NothingWaiting, LoggedOut, ClosedPort, SilentServer, OtherPage };
+
+Q_DECLARE_METATYPE(Shop)
+Q_DECLARE_METATYPE(fahuo::OrderPageState)
 
 namespace {
 
@@ -31,6 +38,20 @@ QJsonArray ThreeOrders() {
             SimOrder("QQ会员", "tb_two", "", "20141114000200", "8", 1, "5002"),
             SimOrder("网易云音乐黑胶", "第三位", "third_3@163.com", "20141114000300", "30.99", 2,
                      "5003")};
+}
+
+QJsonObject WithMessage(QJsonObject order, const QString& message) {
+    order.insert("buyerMessage", message);
+    return order;
+}
+
+// An address on loopback where nothing listens.
+QString ClosedBase() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 void Run(const ControlActions& actions, const QString& control, ControlAction::Event event) {
@@ -67,6 +88,15 @@ class TaobaoSimTest : public QObject {
     void choosingAnItemShowsItsIdAndPrice_data();
     void choosingAnItemShowsItsIdAndPrice();
     void copyButtonPutsTheTitleOnTheClipboard();
+    void buyerTextCannotSteerTheReader_data();
+    void buyerTextCannotSteerTheReader();
+    void titlesWithQuotesAndAmpersandsMatch();
+    void refusedConsignmentKeepsTheOrderListed();
+    void consignmentReplySaysWhatCameBack();
+    void readSaysWhatHappened_data();
+    void readSaysWhatHappened();
+    void sellersCookiePathReadsAndShips();
+    void waitNoticeFramesEachRequest();
 
   private:
     std::unique_ptr<TaobaoModule> LoggedInModule();
@@ -280,6 +310,197 @@ void TaobaoSimTest::copyButtonPutsTheTitleOnTheClipboard() {
     controls_.SetText("组合框_在售产品", "迅雷白金会员");
     Run(module.Actions(), "按钮3", ControlAction::Event::Clicked);
     QCOMPARE(dialogs_.clipboard, QString("迅雷白金会员"));
+}
+
+void TaobaoSimTest::buyerTextCannotSteerTheReader_data() {
+    QTest::addColumn<QJsonArray>("orders");
+    const QJsonObject first =
+        SimOrder("QQ会员", "甲", "a1@qq.com", "20150101000001", "8", 1, "6001");
+    const QJsonObject second =
+        SimOrder("迅雷会员", "乙", "b2@qq.com", "20150101000002", "5", 2, "6002");
+    QTest::newRow("another order's id in a message")
+        << QJsonArray{WithMessage(first, "order_id=6002& 快发"), second};
+    QTest::newRow("a forged id in a message")
+        << QJsonArray{WithMessage(first, "order_id=9001&"), second};
+    QTest::newRow("the no-orders text in a message")
+        << QJsonArray{first, WithMessage(second, "没有符合条件的物流订单")};
+    QTest::newRow("the no-orders text as a nick")
+        << QJsonArray{first, SimOrder("点卡", "没有符合条件的物流订单", "c3@qq.com",
+                                      "20150101000003", "1", 1, "6003")};
+    QTest::newRow("header lines in a message")
+        << QJsonArray{WithMessage(first, "\r\norder_id=6001\r\nX-Injected: yes&\r\n"), second};
+    QTest::newRow("markup in a message and a nick")
+        << QJsonArray{WithMessage(first, "<a href=\"/x?trade_id=20150101000002&order_id=1\">"),
+                      SimOrder("迅雷会员", "乙\"><span class=\"order-number\">订单编号：1</span>",
+                               "b2@qq.com", "20150101000002", "5", 2, "6002")};
+}
+
+// Whatever a buyer writes, each order reads as itself and its consignment ships exactly it.
+void TaobaoSimTest::buyerTextCannotSteerTheReader() {
+    QFETCH(QJsonArray, orders);
+    sim_.AddOrders(orders);
+    auto module = LoggedInModule();
+    const OrderListRead read = module->ReadOrders();
+    QCOMPARE(read.state, OrderPageState::Orders);
+    QCOMPARE(read.orders.size(), orders.size());
+    for (int k = 0; k < orders.size(); ++k) {
+        const QJsonObject o = orders[k].toObject();
+        const OrderRecord& r = read.orders[k];
+        QCOMPARE(r.buyerNick, o["buyerNick"].toString());
+        QCOMPARE(r.buyerEmail, o["buyerEmail"].toString());
+        QCOMPARE(r.orderNumber, o["orderNumber"].toString());
+        QCOMPARE(r.orderId, o["orderId"].toString());
+        QCOMPARE(r.itemTitle, o["itemTitle"].toString());
+    }
+    for (const OrderRecord& r : read.orders)
+        QVERIFY(module->ConfirmShipment(r).answered);
+    for (const QJsonValue& o : sim_.Orders())
+        QVERIFY2(o.toObject()["shipped"].toBool(), qPrintable(o.toObject()["orderId"].toString()));
+    QCOMPARE(module->ReadOrders().state, OrderPageState::NoOrders);
+}
+
+void TaobaoSimTest::titlesWithQuotesAndAmpersandsMatch() {
+    const QString title = QStringLiteral("QQ会员 \"超值\" & <包月> 'A&amp;B'");
+    sim_.AddOrders({SimOrder(title, "甲", "a1@qq.com", "20150101000001", "8", 1, "6001")});
+    sim_.AddItems({QJsonObject{{"title", title}, {"id", "101"}, {"price", "8.00"}}});
+    auto module = LoggedInModule();
+    const OrderList orders = module->ReadOrderList();
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders[0].itemTitle, title);
+    Run(module->Actions(), "按钮18", ControlAction::Event::Clicked);
+    QCOMPARE(module->onSaleList().value(0).title, title);
+    QCOMPARE(controls_.Items("组合框_在售产品"), QStringList{title});
+}
+
+void TaobaoSimTest::refusedConsignmentKeepsTheOrderListed() {
+    QJsonObject refused = SimOrder("QQ会员", "甲", "a1@qq.com", "20150101000001", "8", 1, "6001");
+    refused.insert("refuseConsignment", true);
+    // From the shop document (what --shop loads) and through the admin API.
+    sim_.Reset(QJsonObject{{"orders", QJsonArray{refused}}});
+    QJsonObject posted = SimOrder("迅雷会员", "乙", "", "20150101000002", "5", 1, "6002");
+    posted.insert("refuseConsignment", true);
+    sim_.AddOrders({posted, SimOrder("点卡", "丙", "", "20150101000003", "1", 1, "6003")});
+    const QJsonArray shop = sim_.Orders();
+    QCOMPARE(shop.size(), 3);
+    QVERIFY(shop[0].toObject()["refuseConsignment"].toBool());
+    QVERIFY(shop[1].toObject()["refuseConsignment"].toBool());
+    QVERIFY(!shop[2].toObject()["refuseConsignment"].toBool());
+
+    auto module = LoggedInModule();
+    const OrderList orders = module->ReadOrderList();
+    QCOMPARE(orders.size(), 3);
+    for (const OrderRecord& o : orders) {
+        const ConsignmentReply reply = module->ConfirmShipment(o);
+        QVERIFY(reply.answered);
+        QCOMPARE(reply.text, o.orderId == "6003" ? QStringLiteral("发货成功")
+                                                 : QStringLiteral("该订单不能发货"));
+    }
+    const QJsonArray log = sim_.Consignments();
+    QCOMPARE(log.size(), 3);
+    QVERIFY(log[0].toObject()["refused"].toBool());
+    QVERIFY(!log[0].toObject()["shipped"].toBool());
+    QVERIFY(!log[2].toObject()["refused"].toBool());
+    const OrderList after = module->ReadOrderList();
+    QCOMPARE(after, (OrderList{orders[0], orders[1]}));
+}
+
+void TaobaoSimTest::consignmentReplySaysWhatCameBack() {
+    sim_.AddOrders(ThreeOrders());
+    auto module = LoggedInModule();
+    const OrderList orders = module->ReadOrderList();
+    QCOMPARE(module->ConfirmShipment(orders[0]).text, QStringLiteral("发货成功"));
+
+    // Logged out: the login page (UTF-8, unlike the shop's pages) comes back.
+    sim_.LogOutEveryone();
+    const ConsignmentReply login = module->ConfirmShipment(orders[1]);
+    QVERIFY(login.answered);
+    QVERIFY2(login.text.startsWith(QStringLiteral("淘宝网 - 登录 账户名")), qPrintable(login.text));
+
+    TaobaoModule closed(controls_, dialogs_, clock_, *TaobaoHosts::ForBase(ClosedBase()));
+    const ConsignmentReply none = closed.ConfirmShipment(orders[1]);
+    QVERIFY(!none.answered);
+    QVERIFY2(!none.text.isEmpty(), "says why nothing came back");
+}
+
+void TaobaoSimTest::readSaysWhatHappened_data() {
+    QTest::addColumn<Shop>("shop");
+    QTest::addColumn<OrderPageState>("state");
+    QTest::newRow("orders") << Shop::ThreeOrders << OrderPageState::Orders;
+    QTest::newRow("nothing waiting") << Shop::NothingWaiting << OrderPageState::NoOrders;
+    QTest::newRow("logged out") << Shop::LoggedOut << OrderPageState::LoginPage;
+    QTest::newRow("closed port") << Shop::ClosedPort << OrderPageState::ReadFailed;
+    QTest::newRow("no answer in time") << Shop::SilentServer << OrderPageState::ReadFailed;
+    QTest::newRow("another page") << Shop::OtherPage << OrderPageState::Unrecognised;
+}
+
+void TaobaoSimTest::readSaysWhatHappened() {
+    QFETCH(Shop, shop);
+    QFETCH(OrderPageState, state);
+    test::RawHttpServer other;
+    if (shop == Shop::OtherPage)
+        other.responses = {test::RawHttpServer::Response("<html><body>系统繁忙</body></html>")};
+    if (shop == Shop::ThreeOrders || shop == Shop::LoggedOut)
+        sim_.AddOrders(ThreeOrders());
+    auto module = LoggedInModule();
+    if (shop == Shop::LoggedOut)
+        sim_.LogOutEveryone();
+    if (shop == Shop::ClosedPort || shop == Shop::SilentServer || shop == Shop::OtherPage) {
+        const QString base = shop == Shop::ClosedPort ? ClosedBase() : other.Url("");
+        module = std::make_unique<TaobaoModule>(controls_, dialogs_, clock_,
+                                                *TaobaoHosts::ForBase(base));
+        module->Http().SetDefaultTimeoutMs(300);
+    }
+    const OrderListRead read = module->ReadOrders();
+    QCOMPARE(read.state, state);
+    QCOMPARE(read.orders.size(), state == OrderPageState::Orders ? 3 : 0);
+    QCOMPARE(read.error.isEmpty(), state != OrderPageState::ReadFailed);
+    if (shop == Shop::SilentServer)
+        QVERIFY2(read.error.contains(QStringLiteral("超时")), qPrintable(read.error));
+    QCOMPARE(module->ReadOrderList(), read.orders);
+}
+
+// The seller's own path: the login host is https, the session cookie text is empty, and every
+// request carries the cookies the jar holds for the shop's host.
+void TaobaoSimTest::sellersCookiePathReadsAndShips() {
+    sim_.AddOrders(ThreeOrders());
+    sim_.AddItems({QJsonObject{{"title", "QQ会员"}, {"id", "102"}, {"price", "8.00"}}});
+    TaobaoModule module(controls_, dialogs_, clock_, sim_.SellerHosts());
+    module.Http().SetDefaultTimeoutMs(10000);
+    QVERIFY(test::TaobaoSim::LogIn(module.Http(), module.hosts()));
+    QCOMPARE(module.SessionCookieText(), QString());
+
+    const OrderListRead read = module.ReadOrders();
+    QCOMPARE(read.state, OrderPageState::Orders);
+    QCOMPARE(read.orders.size(), 3);
+    QCOMPARE(module.ConfirmShipment(read.orders[1]).text, QStringLiteral("发货成功"));
+    const QJsonObject consigned = sim_.Consignments().last().toObject();
+    QVERIFY(consigned["loggedIn"].toBool());
+    QVERIFY(consigned["shipped"].toBool());
+    QCOMPARE(module.ReadOrderList(), (OrderList{read.orders[0], read.orders[2]}));
+
+    Run(module.Actions(), "按钮18", ControlAction::Event::Clicked);
+    QCOMPARE(controls_.Items("组合框_在售产品"), QStringList{"QQ会员"});
+
+    sim_.LogOutEveryone();
+    QCOMPARE(module.ReadOrders().state, OrderPageState::LoginPage);
+}
+
+void TaobaoSimTest::waitNoticeFramesEachRequest() {
+    sim_.AddOrders(ThreeOrders());
+    auto module = LoggedInModule();
+    QStringList notices;
+    int consignmentsSeenAtNotice = -1;
+    module->SetWaitNotice([&](const QString& waitingFor) {
+        notices.append(waitingFor);
+        if (waitingFor == QStringLiteral("正在确认发货…"))
+            consignmentsSeenAtNotice = static_cast<int>(sim_.Consignments().size());
+    });
+    const OrderList orders = module->ReadOrderList();
+    module->ConfirmShipment(orders[0]);
+    Run(module->Actions(), "按钮7", ControlAction::Event::Clicked);
+    QCOMPARE(notices,
+             (QStringList{"正在读取订单…", "", "正在确认发货…", "", "正在获取在售宝贝…", ""}));
+    QCOMPARE(consignmentsSeenAtNotice, 0);  // told before the request went out
 }
 
 QTEST_GUILESS_MAIN(TaobaoSimTest)

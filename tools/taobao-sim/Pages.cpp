@@ -9,6 +9,35 @@ QString Tabs(int n) {
     return QString(n, QLatin1Char('\t'));
 }
 
+// Text as a real page writes it, inside an element or an attribute value: whatever a buyer or a
+// seller typed cannot end the attribute or open a tag.
+QString Escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                out += QStringLiteral("&amp;");
+                break;
+            case '<':
+                out += QStringLiteral("&lt;");
+                break;
+            case '>':
+                out += QStringLiteral("&gt;");
+                break;
+            case '"':
+                out += QStringLiteral("&quot;");
+                break;
+            case '\'':
+                out += QStringLiteral("&#39;");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 QString Html(const QString& title, const QString& charset, const QString& body) {
     return QStringLiteral(
                "<!DOCTYPE html>\r\n<html><head><meta charset=\"%1\"><title>%2</title>"
@@ -18,29 +47,31 @@ QString Html(const QString& title, const QString& charset, const QString& body) 
 
 QString OrderBlock(const SimOrder& o) {
     const QString totalIndent = kIndent + Tabs(4) + QString(4, QLatin1Char(' '));
+    const QString title = Escaped(o.itemTitle);
     QString b;
     b += QStringLiteral("<div class=\"order\">") + kCrLf;
-    b += QStringLiteral("<span class=\"order-number\">订单编号：") + o.orderNumber +
+    b += QStringLiteral("<span class=\"order-number\">订单编号：") + Escaped(o.orderNumber) +
          QStringLiteral("</span>") + kCrLf;
-    b += QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick=") + o.buyerNick +
+    b += QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick=") + Escaped(o.buyerNick) +
          QStringLiteral("&amp;encode=true\"></span>") + kCrLf;
-    b += QStringLiteral("<a style=\"line-height:16px;\" target=\"_blank\" title=\"") + o.itemTitle +
-         QStringLiteral("\">") + o.itemTitle.trimmed() + QStringLiteral("</a>") + kCrLf;
+    b += QStringLiteral("<a style=\"line-height:16px;\" target=\"_blank\" title=\"") + title +
+         QStringLiteral("\">") + Escaped(o.itemTitle.trimmed()) + QStringLiteral("</a>") + kCrLf;
     b += QStringLiteral("<ul>") + kCrLf;
-    b += QStringLiteral("<li class=\"total\">") + kCrLf + totalIndent + Tabs(1) + o.unitPrice +
-         QStringLiteral(" × ") + QString::number(o.quantity) + kCrLf + totalIndent +
-         QStringLiteral("</li>") + kCrLf;
+    b += QStringLiteral("<li class=\"total\">") + kCrLf + totalIndent + Tabs(1) +
+         Escaped(o.unitPrice) + QStringLiteral(" × ") + QString::number(o.quantity) + kCrLf +
+         totalIndent + QStringLiteral("</li>") + kCrLf;
     b += QStringLiteral("</ul>") + kCrLf;
     if (!o.buyerEmail.isEmpty() || !o.buyerMessage.isEmpty()) {
         b += QStringLiteral("<label>买家留言：</label>") + kCrLf + kIndent + Tabs(6) +
-             QStringLiteral("<span >") + kCrLf + Tabs(10) + o.buyerEmail;
+             QStringLiteral("<span >") + kCrLf + Tabs(10) + Escaped(o.buyerEmail);
         if (!o.buyerMessage.isEmpty())
-            b += QLatin1Char(' ') + o.buyerMessage;
+            b += QLatin1Char(' ') + Escaped(o.buyerMessage);
         b += kCrLf + kIndent + Tabs(6) + QStringLiteral("</span>") + kCrLf;
     }
     b += QStringLiteral("<a href=\"/user/consign.htm?trade_id=") +
-         QString(o.orderNumber).remove(QLatin1Char(' ')) + QStringLiteral("&amp;order_id=") +
-         o.orderId + QStringLiteral("&amp;from=list\">发货</a>") + kCrLf;
+         Escaped(QString(o.orderNumber).remove(QLatin1Char(' '))) +
+         QStringLiteral("&amp;order_id=") + Escaped(o.orderId) +
+         QStringLiteral("&amp;from=list\">发货</a>") + kCrLf;
     b += QStringLiteral("</div>") + kCrLf;
     return b;
 }
@@ -63,9 +94,9 @@ QString LoginPage(const QString& error) {
 }
 
 QString MyTaobaoPage(const QString& nick) {
-    return Html(
-        QStringLiteral("我的淘宝"), QStringLiteral("utf-8"),
-        QStringLiteral("<h1>我的淘宝</h1>\r\n<p>您好，") + nick + QStringLiteral("</p>\r\n"));
+    return Html(QStringLiteral("我的淘宝"), QStringLiteral("utf-8"),
+                QStringLiteral("<h1>我的淘宝</h1>\r\n<p>您好，") + Escaped(nick) +
+                    QStringLiteral("</p>\r\n"));
 }
 
 QString OrderListPage(const QList<SimOrder>& orders) {
@@ -95,11 +126,11 @@ QString OnSalePage(const QList<SimItem>& items, const QString& itemHost) {
             body += QStringLiteral(
                         "<tr><td><a href=\"http://%1/item.htm?id=%2\" target=_blank "
                         "title=\"%3\">%3</a></td>\r\n")
-                        .arg(itemHost, i.id, i.title);
+                        .arg(itemHost, Escaped(i.id), Escaped(i.title));
             body += QStringLiteral(
                         "<td><span class=\"price-now\" data-price=\"%1\">%1</span>"
                         "</td></tr>\r\n")
-                        .arg(i.price);
+                        .arg(Escaped(i.price));
         }
         body += QStringLiteral("</table>\r\n");
     }
@@ -110,6 +141,7 @@ QString ItemPage(const SimItem* item) {
     if (!item)
         return Html(QStringLiteral("宝贝不存在"), QStringLiteral("gbk"),
                     QStringLiteral("<p>宝贝不存在</p>\r\n"));
-    return Html(item->title, QStringLiteral("gbk"),
-                QStringLiteral("<h1>%1</h1>\r\n<p>%2</p>\r\n").arg(item->title, item->price));
+    return Html(Escaped(item->title), QStringLiteral("gbk"),
+                QStringLiteral("<h1>%1</h1>\r\n<p>%2</p>\r\n")
+                    .arg(Escaped(item->title), Escaped(item->price)));
 }

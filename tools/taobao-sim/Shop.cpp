@@ -45,6 +45,7 @@ bool Shop::AddOrders(const QJsonValue& value, QString* error) {
         order.quantity = o.value("quantity").toInteger(1);
         order.orderId = TextOf(o.value("orderId"));
         order.shipped = o.value("shipped").toBool(false);
+        order.refuseConsignment = o.value("refuseConsignment").toBool(false);
         if (order.buyerNick.isEmpty() || order.orderId.isEmpty()) {
             *error = QStringLiteral("an order needs buyerNick and orderId");
             return false;
@@ -92,7 +93,8 @@ QJsonArray Shop::OrdersJson() const {
                                {"unitPrice", o.unitPrice},
                                {"quantity", o.quantity},
                                {"orderId", o.orderId},
-                               {"shipped", o.shipped}});
+                               {"shipped", o.shipped},
+                               {"refuseConsignment", o.refuseConsignment}});
     }
     return out;
 }
@@ -113,7 +115,8 @@ QJsonArray Shop::ConsignmentsJson() const {
                                {"body", QString::fromLatin1(c.body)},
                                {"loggedIn", c.loggedIn},
                                {"formAccepted", c.formAccepted},
-                               {"shipped", c.shipped}});
+                               {"shipped", c.shipped},
+                               {"refused", c.refused}});
     }
     return out;
 }

@@ -17,6 +17,7 @@ struct SimOrder {
     qint64 quantity = 1;
     QString orderId;
     bool shipped = false;
+    bool refuseConsignment = false;  // Taobao answers its consignment with an error page
 };
 
 struct SimItem {
@@ -33,6 +34,7 @@ struct Consignment {
     bool loggedIn = false;
     bool formAccepted = false;
     bool shipped = false;  // this request marked an order shipped
+    bool refused = false;  // it named an order whose consignment is refused
 };
 
 class Shop {

@@ -130,7 +130,9 @@ void SimServer::AddShopPages() {
         c.formAccepted = c.body == kConsignmentBody;
         SimOrder* order =
             c.loggedIn && c.formAccepted ? shop_.FindUnshipped(c.tradeId, c.orderId) : nullptr;
-        if (order) {
+        if (order && order->refuseConsignment) {
+            c.refused = true;
+        } else if (order) {
             order->shipped = true;
             c.shipped = true;
         }
