@@ -86,7 +86,9 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
                                              hosts.value_or(TaobaoHosts{}));
     if (options_.withBrowser) {
         // Laid over page 1's controls; once the seller is logged in it hides and they show.
-        auto* browser = new WebEngineBrowser;
+        // Its cookies stay in the data folder, so a restart finds the seller still logged in.
+        auto* browser =
+            new WebEngineBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
         window_->SetBrowser(browser);
         taobao_->AttachBrowser(*browser);
     }
