@@ -60,7 +60,7 @@ QPixmap PromotionPicture(const QSize& size) {
     big.setBold(true);
     painter.setFont(big);
     painter.drawText(QRect(12, 0, size.width() - 24, size.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("青鸾自动发货 Fahuo"));
+                     Qt::AlignVCenter | Qt::AlignLeft, kProgramName);
     QFont small = painter.font();
     small.setPointSize(9);
     small.setBold(false);

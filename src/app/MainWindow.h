@@ -78,6 +78,10 @@ class MainWindow : public QWidget {
     std::function<qint64()> successCount_;
 };
 
+// The program's name as the seller sees it: the application's name and the title of every
+// message box that has none of its own.
+inline const QString kProgramName = QStringLiteral("青鸾自动发货软件");
+
 // The window's own icon, also shown in the tray.
 QIcon ProgramIcon();
 

@@ -35,28 +35,6 @@ void EndProgram() {
 
 }  // namespace
 
-ProgramOptions ParseProgramArguments(const QStringList& arguments) {
-    ProgramOptions options;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        auto value = [&](const QString& flag, QString& into) {
-            if (a == flag && i + 1 < arguments.size()) {
-                into = arguments.at(++i);
-                return true;
-            }
-            if (a.startsWith(flag + QLatin1Char('='))) {
-                into = a.mid(flag.size() + 1);
-                return true;
-            }
-            return false;
-        };
-        if (value(QStringLiteral("--data-dir"), options.dataDir))
-            continue;
-        value(QStringLiteral("--taobao-base"), options.taobaoBase);
-    }
-    return options;
-}
-
 Program::Program(ProgramOptions options, UserDialogs* dialogs)
     : options_(std::move(options)), endProgram_(EndProgram) {
     if (options_.dataDir.isEmpty())

@@ -1,21 +1,27 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/SettingsFile.h"
+#include "app/Translator.h"
 #include "app/WidgetControls.h"
+#include "app/WidgetDialogs.h"
 #include "support/RecordingDialogs.h"
 
 using fahuo::MainWindow;
@@ -40,6 +46,7 @@ QWidget* ClickTarget(QWidget* box) {
 class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -65,12 +72,18 @@ class MainWindowTest : public QObject {
     void closingNoSavesSettings();
     void settingsRoundTripThroughTheWindow();
     void browserCoversPageOne();
+    void messageBoxesSpeakChinese_data();
+    void messageBoxesSpeakChinese();
 
   private:
     RecordingDialogs* dialogs_ = nullptr;
     MainWindow* window_ = nullptr;
     WidgetControls* controls_ = nullptr;
 };
+
+void MainWindowTest::initTestCase() {
+    QVERIFY(fahuo::Translator::Install(*QCoreApplication::instance()));
+}
 
 void MainWindowTest::init() {
     dialogs_ = new RecordingDialogs;
@@ -647,6 +660,51 @@ void MainWindowTest::browserCoversPageOne() {
     // The start button stays above the browser.
     QVERIFY(
         !browser->geometry().intersects(window_->Control(QStringLiteral("按钮_开始"))->geometry()));
+}
+
+void MainWindowTest::messageBoxesSpeakChinese_data() {
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("message") << false << QString() << "青鸾自动发货软件" << QStringList{"确定"};
+    QTest::newRow("question with its title") << true << "提示"
+                                             << "提示" << QStringList{"是", "否"};
+    QTest::newRow("question without one")
+        << true << QString() << "青鸾自动发货软件" << QStringList{"是", "否"};
+}
+
+// The real boxes, answered by the test as the seller would: Chinese buttons, the given title or
+// the program's name, 否 the default of a question.
+void MainWindowTest::messageBoxesSpeakChinese() {
+    QFETCH(bool, question);
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(QStringList, buttons);
+    fahuo::WidgetDialogs dialogs(window_);
+    QString seenTitle;
+    QStringList seenButtons;
+    QString seenDefault;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seenTitle = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            seenButtons.append(b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
+        seenButtons.sort();
+        if (box->defaultButton())
+            seenDefault = box->defaultButton()->text();
+        box->buttons().constFirst()->click();
+    });
+    if (question)
+        dialogs.AskYesNo(QStringLiteral("是否最小化？"), title);
+    else
+        dialogs.ShowMessage(QStringLiteral("连接数据库失败！"));
+    QCOMPARE(seenTitle, shownTitle);
+    buttons.sort();
+    QCOMPARE(seenButtons, buttons);
+    if (question)
+        QVERIFY2(seenDefault.startsWith(QStringLiteral("否")), qPrintable(seenDefault));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,13 +1,17 @@
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
 #include "engine/DeliveryEngine.h"
+#include "support/CliRunner.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
 
@@ -19,6 +23,8 @@ class ProgramTest : public QObject {
   private slots:
     void arguments_data();
     void arguments();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
@@ -36,28 +42,106 @@ class ProgramTest : public QObject {
 };
 
 void ProgramTest::arguments_data() {
+    using Action = fahuo::CommandLine::Action;
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
     QTest::addColumn<QString>("dataDir");
     QTest::addColumn<QString>("taobaoBase");
-    QTest::newRow("none") << QStringList{"fahuo"} << QString() << QString();
-    QTest::newRow("separate values")
-        << QStringList{"fahuo", "--data-dir", "/srv/shop", "--taobao-base", "http://127.0.0.1:8123"}
-        << "/srv/shop"
-        << "http://127.0.0.1:8123";
-    QTest::newRow("with equals signs")
-        << QStringList{"fahuo", "--taobao-base=http://h:1", "--data-dir=D:/店"} << "D:/店"
-        << "http://h:1";
-    QTest::newRow("flag without value is ignored")
-        << QStringList{"fahuo", "-platform", "offscreen", "--data-dir"} << QString() << QString();
+    QTest::addColumn<QString>("error");
+    auto row = [](const char* name, const QStringList& arguments, Action action,
+                  const QString& dataDir = {}, const QString& taobaoBase = {},
+                  const QString& error = {}) {
+        QTest::newRow(name) << (QStringList{"fahuo"} + arguments) << static_cast<int>(action)
+                            << dataDir << taobaoBase << error;
+    };
+    row("none", {}, Action::Run);
+    row("separate values", {"--data-dir", "/srv/shop", "--taobao-base", "http://127.0.0.1:8123"},
+        Action::Run, "/srv/shop", "http://127.0.0.1:8123");
+    row("with equals signs", {"--taobao-base=http://h:1", "--data-dir=D:/店"}, Action::Run, "D:/店",
+        "http://h:1");
+    row("a folder starting with a dash needs the equals sign", {"--data-dir=-店"}, Action::Run,
+        "-店");
+    row("the browser's own arguments", {"--webEngineArgs", "--remote-debugging-port=9222", "x"},
+        Action::Run);
+    row("help", {"--data-dir", "D", "--help"}, Action::Help);
+    row("short help", {"-h"}, Action::Help);
+    row("help wins over a fault", {"--datadir", "X", "--help", "--version"}, Action::Help);
+    row("version", {"--version"}, Action::Version);
+    row("misspelt option", {"--datadir", "X"}, Action::Fail, {}, {},
+        "fahuo: 不认识的选项 --datadir（fahuo --help 列出全部选项）");
+    row("stray argument", {"shop"}, Action::Fail, {}, {},
+        "fahuo: 多余的参数 shop（fahuo --help 列出全部选项）");
+    row("folder missing at the end", {"--data-dir"}, Action::Fail, {}, {},
+        "fahuo: --data-dir 后面要跟一个文件夹");
+    row("folder missing before an option", {"--data-dir", "--taobao-base", "http://h:1"},
+        Action::Fail, {}, {}, "fahuo: --data-dir 后面要跟一个文件夹");
+    row("empty folder", {"--data-dir="}, Action::Fail, {}, {},
+        "fahuo: --data-dir 后面要跟一个文件夹");
+    row("address missing", {"--taobao-base"}, Action::Fail, {}, {},
+        "fahuo: --taobao-base 后面要跟一个网址");
+    row("not a web address", {"--taobao-base", "ftp://h"}, Action::Fail, {}, {},
+        "fahuo: --taobao-base ftp://h 不是 http 或 https 网址");
+    row("first fault named", {"--bogus", "--data-dir"}, Action::Fail, {}, {},
+        "fahuo: 不认识的选项 --bogus（fahuo --help 列出全部选项）");
 }
 
 void ProgramTest::arguments() {
     QFETCH(QStringList, arguments);
+    QFETCH(int, action);
     QFETCH(QString, dataDir);
     QFETCH(QString, taobaoBase);
-    const fahuo::ProgramOptions options = fahuo::ParseProgramArguments(arguments);
-    QCOMPARE(options.dataDir, dataDir);
-    QCOMPARE(options.taobaoBase, taobaoBase);
+    QFETCH(QString, error);
+    const fahuo::CommandLine line = fahuo::ParseCommandLine(arguments);
+    QCOMPARE(static_cast<int>(line.action), action);
+    QCOMPARE(line.error, error);
+    if (line.action == fahuo::CommandLine::Action::Run) {
+        QCOMPARE(line.options.dataDir, dataDir);
+        QCOMPARE(line.options.taobaoBase, taobaoBase);
+    }
+}
+
+void ProgramTest::commandLineAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = fahuo::UsageText();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("help with a folder")
+        << QStringList{"--data-dir", "shop", "--help"} << 0 << usage << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << fahuo::VersionText() << QString();
+    QTest::newRow("misspelt option")
+        << QStringList{"--datadir", "shop"} << 2 << QString()
+        << "fahuo: 不认识的选项 --datadir（fahuo --help 列出全部选项）";
+    QTest::newRow("folder missing")
+        << QStringList{"--data-dir", "--taobao-base", "http://127.0.0.1:9"} << 2 << QString()
+        << "fahuo: --data-dir 后面要跟一个文件夹";
+    // Qt takes its own options before the program reads the rest.
+    QTest::newRow("after Qt's options")
+        << QStringList{"-platform",  "offscreen", "-style", "Fusion",
+                       "--data-dir", "shop",      "--bogus"}
+        << 2 << QString() << "fahuo: 不认识的选项 --bogus（fahuo --help 列出全部选项）";
+}
+
+// The built program answers and ends without opening a window or making a data folder: neither
+// the one named nor a stray one in the current folder, nor anything in the program folder.
+void ProgramTest::commandLineAnswers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir cwd;
+    const QStringList programFolder = QDir(fahuo::test::BinDir()).entryList();
+    const fahuo::test::CliResult r =
+        fahuo::test::RunProgram(QStringLiteral("fahuo"), arguments, cwd.path());
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(r.out), out);
+    // Qt may put warnings of its own before the program's one line.
+    const QStringList said = QString::fromLocal8Bit(r.err).split(QLatin1Char('\n'));
+    QCOMPARE(said.filter(QRegularExpression(QStringLiteral("^fahuo"))),
+             err.isEmpty() ? QStringList() : QStringList{err.trimmed()});
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(fahuo::test::BinDir()).entryList(), programFolder);
 }
 
 void ProgramTest::everyModuleActionFindsItsControl() {
