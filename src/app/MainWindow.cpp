@@ -402,10 +402,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     hide();
+    UpdateTrayTip();
+    tray_->show();
+}
+
+void MainWindow::UpdateTrayTip() {
     const qint64 count = successCount_ ? successCount_() : 0;
     tray_->setToolTip(QStringLiteral("已经成功交易") + QString::number(count) +
                       QStringLiteral("笔生意"));
-    tray_->show();
 }
 
 void MainWindow::RestoreFromTray() {

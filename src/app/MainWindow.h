@@ -51,6 +51,9 @@ class MainWindow : public QWidget {
     // minimises to the task bar, so the window never becomes unreachable.
     void SetTrayAvailable(bool available) { trayAvailable_ = available; }
 
+    // The tray tip from the current SuccessCount; also while the window sits in the tray.
+    void UpdateTrayTip();
+
     // Collapse to the status strip, or expand again (the 按钮1 click).
     void ToggleCollapse();
 

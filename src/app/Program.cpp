@@ -78,6 +78,10 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
     engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{
         *controls_, ProgramClock(), *dialogs_, *orders_, *keys_, *mail_, *chat_, options_.dataDir});
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
+    controls_->SetOnTextWritten([this](const QString& name) {
+        if (name == QStringLiteral("标签_成功次数"))
+            window_->UpdateTrayTip();
+    });
     // A session ending (log-off) also keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
         if (!ended_)

@@ -74,6 +74,7 @@ class MainWindowTest : public QObject {
     void browserCoversPageOne();
     void messageBoxesSpeakChinese_data();
     void messageBoxesSpeakChinese();
+    void introductionNamesTheBoxesADoubleClickEmpties();
 
   private:
     RecordingDialogs* dialogs_ = nullptr;
@@ -705,6 +706,32 @@ void MainWindowTest::messageBoxesSpeakChinese() {
     QCOMPARE(seenButtons, buttons);
     if (question)
         QVERIFY2(seenDefault.startsWith(QStringLiteral("否")), qPrintable(seenDefault));
+}
+
+// What page 7 says about double-clicks holds: every input box of the pages it names whole.
+void MainWindowTest::introductionNamesTheBoxesADoubleClickEmpties() {
+    const QString intro = controls_->Text(QStringLiteral("编辑框4"));
+    QVERIFY(intro.contains(QStringLiteral("随机发件箱添加页的全部输入框")));
+    QVERIFY(intro.contains(QStringLiteral("淘宝后台产品添加过来页除“方式”以外的全部输入框")));
+    QVERIFY(intro.contains(QStringLiteral("高级导出、高级删除")));
+    for (int page : {2, 3}) {
+        QWidget* home = window_->Tabs()->widget(page);
+        window_->Tabs()->setCurrentIndex(page);
+        QList<QWidget*> boxes;
+        for (QWidget* w : home->findChildren<QWidget*>()) {
+            const bool editable = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                  qobject_cast<QComboBox*>(w);
+            if (editable && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                w->objectName() != QStringLiteral("组合框_产品方式"))
+                boxes.append(w);
+        }
+        QVERIFY(boxes.size() > 10);
+        for (QWidget* box : boxes) {
+            controls_->SetText(box->objectName(), QStringLiteral("要清空的字"));
+            QTest::mouseDClick(ClickTarget(box), Qt::LeftButton);
+            QVERIFY2(controls_->Text(box->objectName()).isEmpty(), qPrintable(box->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

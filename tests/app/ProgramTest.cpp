@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,9 +12,12 @@
 #include "app/Program.h"
 #include "app/WidgetControls.h"
 #include "engine/DeliveryEngine.h"
+#include "store/StoreModule.h"
 #include "support/CliRunner.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
+#include "taobao/TaobaoModule.h"
+#include "taobao/TaobaoSim.h"
 
 using fahuo::test::RecordingDialogs;
 using fahuo::test::VirtualClock;
@@ -28,6 +32,7 @@ class ProgramTest : public QObject {
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
+    void trayTipFollowsDeliveriesWhileHidden();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -222,6 +227,58 @@ void ProgramTest::minimisingLeavesTheCycleRunning() {
                       Qt::LeftButton);
     QCOMPARE(ended, 1);
     QVERIFY(waitsWhileHidden >= 9);
+}
+
+// The seller minimises to the tray before starting; an order delivered meanwhile shows in the
+// tray tip at once.
+void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
+    fahuo::test::TaobaoSim sim;
+    QVERIFY2(
+        sim.Start({QStringLiteral("--shop"),
+                   fahuo::test::SourcePath(QStringLiteral("tools/taobao-sim/demo-shop.json"))}),
+        qPrintable(sim.error()));
+    VirtualClock clock;
+    fahuo::test::ScopedProgramClock useClock(&clock);
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    fahuo::ProgramOptions options = Options(dir);
+    options.taobaoBase = sim.Base();
+    fahuo::Program program(options, &dialogs);
+    int ended = 0;
+    program.SetEndProgram([&]() { ++ended; });
+    program.Start();
+    QVERIFY(fahuo::test::TaobaoSim::LogIn(program.Taobao().Http(), sim.Hosts()));
+    QVERIFY(program.Store().store().Insert(
+        QStringLiteral("产品表"), {QStringLiteral("产品"), QStringLiteral("方式")},
+        {QStringLiteral("迅雷白金会员 7天"), QStringLiteral("直接下载")}));
+    program.Store().RefreshView(QStringLiteral("超级列表框_发货"));
+    program.Controls().SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+    program.Controls().SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
+
+    program.Window().SetTrayAvailable(true);
+    dialogs.answers = {true};
+    program.Window().close();
+    QVERIFY(program.Window().isHidden());
+    QSystemTrayIcon* tray = program.Window().Tray();
+    QCOMPARE(tray->toolTip(), QStringLiteral("已经成功交易0笔生意"));
+
+    QStringList tipsWhileHidden;
+    int waits = 0;
+    clock.onDelay = [&](int) {
+        if (program.Window().isHidden() && !tipsWhileHidden.contains(tray->toolTip()))
+            tipsWhileHidden.append(tray->toolTip());
+        if (++waits == 6) {
+            dialogs.answers = {false};
+            program.Window().show();
+            program.Window().close();
+        }
+    };
+    QTest::mouseClick(program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始")),
+                      Qt::LeftButton);
+    QCOMPARE(ended, 1);
+    QCOMPARE(sim.Consignments().size(), 1);
+    QCOMPARE(tipsWhileHidden, QStringList({QStringLiteral("已经成功交易0笔生意"),
+                                           QStringLiteral("已经成功交易1笔生意")}));
 }
 
 QTEST_MAIN(ProgramTest)
