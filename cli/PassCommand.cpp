@@ -25,7 +25,7 @@
 #include "platform/SystemWindowSystem.h"
 #include "platform/VirtualTimeClock.h"
 #include "store/StoreModule.h"
-#include "taobao/CookieFile.h"
+#include "taobao/NetscapeCookies.h"
 #include "taobao/SharedCookieJar.h"
 #include "taobao/TaobaoModule.h"
 
@@ -99,7 +99,7 @@ int RunPass(const QStringList& argv) {
     if (!cookieFile.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("cannot read %1").arg(cookieFile.fileName()));
     const std::optional<QList<QNetworkCookie>> cookies =
-        ReadCookieFile(cookieFile.readAll(), &error);
+        ReadNetscapeCookies(cookieFile.readAll(), &error);
     if (!cookies)
         return Fail(cookieFile.fileName() + QStringLiteral(": ") + error);
     const std::optional<TaobaoHosts> hosts =

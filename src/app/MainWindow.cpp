@@ -60,7 +60,7 @@ QPixmap PromotionPicture(const QSize& size) {
     big.setBold(true);
     painter.setFont(big);
     painter.drawText(QRect(12, 0, size.width() - 24, size.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("青鸾自动发货 Fahuo"));
+                     Qt::AlignVCenter | Qt::AlignLeft, kProgramName);
     QFont small = painter.font();
     small.setPointSize(9);
     small.setBold(false);
@@ -402,10 +402,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     hide();
+    UpdateTrayTip();
+    tray_->show();
+}
+
+void MainWindow::UpdateTrayTip() {
     const qint64 count = successCount_ ? successCount_() : 0;
     tray_->setToolTip(QStringLiteral("已经成功交易") + QString::number(count) +
                       QStringLiteral("笔生意"));
-    tray_->show();
 }
 
 void MainWindow::RestoreFromTray() {

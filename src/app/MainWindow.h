@@ -51,6 +51,9 @@ class MainWindow : public QWidget {
     // minimises to the task bar, so the window never becomes unreachable.
     void SetTrayAvailable(bool available) { trayAvailable_ = available; }
 
+    // The tray tip from the current SuccessCount; also while the window sits in the tray.
+    void UpdateTrayTip();
+
     // Collapse to the status strip, or expand again (the 按钮1 click).
     void ToggleCollapse();
 
@@ -77,6 +80,10 @@ class MainWindow : public QWidget {
     std::function<void()> shutdown_;
     std::function<qint64()> successCount_;
 };
+
+// The program's name as the seller sees it: the application's name and the title of every
+// message box that has none of its own.
+inline const QString kProgramName = QStringLiteral("青鸾自动发货软件");
 
 // The window's own icon, also shown in the tray.
 QIcon ProgramIcon();

@@ -36,28 +36,6 @@ void EndProgram() {
 
 }  // namespace
 
-ProgramOptions ParseProgramArguments(const QStringList& arguments) {
-    ProgramOptions options;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        auto value = [&](const QString& flag, QString& into) {
-            if (a == flag && i + 1 < arguments.size()) {
-                into = arguments.at(++i);
-                return true;
-            }
-            if (a.startsWith(flag + QLatin1Char('='))) {
-                into = a.mid(flag.size() + 1);
-                return true;
-            }
-            return false;
-        };
-        if (value(QStringLiteral("--data-dir"), options.dataDir))
-            continue;
-        value(QStringLiteral("--taobao-base"), options.taobaoBase);
-    }
-    return options;
-}
-
 Program::Program(ProgramOptions options, UserDialogs* dialogs)
     : options_(std::move(options)), endProgram_(EndProgram) {
     if (options_.dataDir.isEmpty())
@@ -87,7 +65,9 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
                                              hosts.value_or(TaobaoHosts{}));
     if (options_.withBrowser) {
         // Laid over page 1's controls; once the seller is logged in it hides and they show.
-        auto* browser = new WebEngineBrowser;
+        // Its cookies stay in the data folder, so a restart finds the seller still logged in.
+        auto* browser =
+            new WebEngineBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
         window_->SetBrowser(browser);
         taobao_->AttachBrowser(*browser);
     }
@@ -113,6 +93,10 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
                                                              *orders_, store_->journal(), *keys_,
                                                              *mail_, *chat_, options_.dataDir});
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
+    controls_->SetOnTextWritten([this](const QString& name) {
+        if (name == QStringLiteral("标签_成功次数"))
+            window_->UpdateTrayTip();
+    });
     // A session ending (log-off) also keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
         if (!ended_)

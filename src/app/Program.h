@@ -24,16 +24,13 @@ class ChatChannel;
 class WidgetControls;
 class WidgetDialogs;
 
+// From the command line (ParseCommandLine in app/CommandLine.h).
 struct ProgramOptions {
     QString dataDir;     // confi.ini, MDBfahuo.mdb, exports and key files; default: program folder
     QString taobaoBase;  // empty: the real Taobao hosts; else every Taobao page at this base
     bool withBrowser = true;
     bool findQianniu = true;  // tests leave the drives alone
 };
-
-// --data-dir DIR and --taobao-base URL; anything else is left to Qt. An empty data folder
-// means the program's own folder.
-ProgramOptions ParseProgramArguments(const QStringList& arguments);
 
 // The one place where the window and the libraries meet: it builds the window, gives each
 // module the window's controls and dialogs, connects every module's ControlActions by control

@@ -107,6 +107,8 @@ void WidgetControls::SetText(const QString& name, const QString& text) {
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     }
+    if (written_)
+        written_(name);
 }
 
 bool WidgetControls::Ticked(const QString& name) const {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/Controls.h"
 
@@ -32,11 +33,17 @@ class WidgetControls : public Controls {
 
     QWidget* Find(const QString& name) const;
 
+    // Runs after every SetText with the control's name (the window follows its counters so).
+    void SetOnTextWritten(std::function<void(const QString& name)> written) {
+        written_ = std::move(written);
+    }
+
   private:
     QAbstractItemView* View(const QString& name) const;
 
     QPointer<QWidget> root_;
     mutable QHash<QString, QPointer<QWidget>> found_;
+    std::function<void(const QString&)> written_;
 };
 
 // Text of a multi-line box as CR LF lines, and the other way round.

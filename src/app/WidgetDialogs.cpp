@@ -6,22 +6,34 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/MainWindow.h"
+
 namespace fahuo {
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, QWidget* parent) {
+    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok,
+                                         parent);
+}
+
+std::unique_ptr<QMessageBox> MakeQuestionBox(const QString& text, const QString& title,
+                                             QWidget* parent) {
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, title.isEmpty() ? kProgramName : title,
+                                      text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    return box;
+}
 
 QWidget* WidgetDialogs::VisibleParent() const {
     return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
 }
 
 void WidgetDialogs::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, VisibleParent());
-    box.exec();
+    MakeMessageBox(text, VisibleParent())->exec();
 }
 
 bool WidgetDialogs::AskYesNo(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    VisibleParent());
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return MakeQuestionBox(text, title, VisibleParent())->exec() == QMessageBox::Yes;
 }
 
 QString WidgetDialogs::ClipboardText() const {

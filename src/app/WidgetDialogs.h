@@ -2,10 +2,19 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/UserDialogs.h"
 
+class QMessageBox;
+
 namespace fahuo {
+
+// The boxes as the seller sees them, not yet shown: a message with 确定 under the program's
+// name, a question with 是 and 否 (否 the default) under its title or else the program's name.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, QWidget* parent = nullptr);
+std::unique_ptr<QMessageBox> MakeQuestionBox(const QString& text, const QString& title,
+                                             QWidget* parent = nullptr);
 
 // Real message boxes over the main window, the system clipboard and the default browser.
 class WidgetDialogs : public UserDialogs {

@@ -10,7 +10,8 @@ class UserDialogs {
   public:
     virtual ~UserDialogs() = default;
 
-    // A message box with one OK button and no title; returns when the seller has closed it.
+    // A message box with one OK button under the program's name; returns when the seller has
+    // closed it.
     virtual void ShowMessage(const QString& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const QString& text, const QString& title) = 0;

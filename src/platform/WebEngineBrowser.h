@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QTimer>
 #include <QWebEngineView>
+#include <memory>
 
 #include "platform/Browser.h"
+#include "platform/CookieFile.h"
 
 class QWebEngineProfile;
 
@@ -13,8 +16,13 @@ namespace fahuo {
 class WebEngineBrowser : public QWebEngineView, public Browser {
     Q_OBJECT
   public:
-    // Without a profile the default one is used (in memory: nothing is kept on disk).
+    // Without a profile the default one is used (in memory: nothing is kept on disk). A given
+    // profile must outlive the browser.
     explicit WebEngineBrowser(QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
+    // Keeps the cookies in storageFolder, session cookies too, so the seller's login outlives a
+    // restart; the saved ones are reported through cookieAdded as soon as the event loop runs.
+    // One browser per folder at a time.
+    explicit WebEngineBrowser(const QString& storageFolder, QWidget* parent = nullptr);
     ~WebEngineBrowser() override;
 
     void Navigate(const QUrl& url) override;
@@ -25,8 +33,16 @@ class WebEngineBrowser : public QWebEngineView, public Browser {
     void SetCookie(const QNetworkCookie& cookie) override;
     void DeleteCookie(const QNetworkCookie& cookie) override;
 
+    QWebEngineProfile* profile() const { return profile_; }
+
   private:
-    QWebEngineProfile* profile_;
+    void Attach(QWebEngineProfile* profile);
+
+    std::unique_ptr<QWebEngineProfile> ownProfile_;
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEnginePage* ownPage_ = nullptr;
+    std::unique_ptr<CookieFile> savedCookies_;  // with a storage folder only
+    QTimer saveCookies_;
     bool hidden_ = false;
 };
 

@@ -1,6 +1,5 @@
 #include "store/StoreTableModel.h"
 
-#include <QSize>
 #include <QSqlQuery>
 
 #include "store/LocalStore.h"
@@ -56,10 +55,10 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
 QVariant StoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The widths are the view's to set (and the seller's to drag); a size hint here would also
+    // fix the heading row's height.
     if (role == Qt::DisplayRole)
         return columns_[section].header;
-    if (role == Qt::SizeHintRole)
-        return QSize(columns_[section].width, 0);
     return {};
 }
 

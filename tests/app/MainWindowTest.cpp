@@ -1,21 +1,27 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/SettingsFile.h"
+#include "app/Translator.h"
 #include "app/WidgetControls.h"
+#include "app/WidgetDialogs.h"
 #include "support/RecordingDialogs.h"
 
 using fahuo::MainWindow;
@@ -40,6 +46,7 @@ QWidget* ClickTarget(QWidget* box) {
 class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -65,12 +72,19 @@ class MainWindowTest : public QObject {
     void closingNoSavesSettings();
     void settingsRoundTripThroughTheWindow();
     void browserCoversPageOne();
+    void messageBoxesSpeakChinese_data();
+    void messageBoxesSpeakChinese();
+    void introductionNamesTheBoxesADoubleClickEmpties();
 
   private:
     RecordingDialogs* dialogs_ = nullptr;
     MainWindow* window_ = nullptr;
     WidgetControls* controls_ = nullptr;
 };
+
+void MainWindowTest::initTestCase() {
+    QVERIFY(fahuo::Translator::Install(*QCoreApplication::instance()));
+}
 
 void MainWindowTest::init() {
     dialogs_ = new RecordingDialogs;
@@ -647,6 +661,77 @@ void MainWindowTest::browserCoversPageOne() {
     // The start button stays above the browser.
     QVERIFY(
         !browser->geometry().intersects(window_->Control(QStringLiteral("按钮_开始"))->geometry()));
+}
+
+void MainWindowTest::messageBoxesSpeakChinese_data() {
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("message") << false << QString() << "青鸾自动发货软件" << QStringList{"确定"};
+    QTest::newRow("question with its title") << true << "提示"
+                                             << "提示" << QStringList{"是", "否"};
+    QTest::newRow("question without one")
+        << true << QString() << "青鸾自动发货软件" << QStringList{"是", "否"};
+}
+
+// The real boxes, answered by the test as the seller would: Chinese buttons, the given title or
+// the program's name, 否 the default of a question.
+void MainWindowTest::messageBoxesSpeakChinese() {
+    QFETCH(bool, question);
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(QStringList, buttons);
+    fahuo::WidgetDialogs dialogs(window_);
+    QString seenTitle;
+    QStringList seenButtons;
+    QString seenDefault;
+    QTimer::singleShot(0, [&]() {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seenTitle = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            seenButtons.append(b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
+        seenButtons.sort();
+        if (box->defaultButton())
+            seenDefault = box->defaultButton()->text();
+        box->buttons().constFirst()->click();
+    });
+    if (question)
+        dialogs.AskYesNo(QStringLiteral("是否最小化？"), title);
+    else
+        dialogs.ShowMessage(QStringLiteral("连接数据库失败！"));
+    QCOMPARE(seenTitle, shownTitle);
+    buttons.sort();
+    QCOMPARE(seenButtons, buttons);
+    if (question)
+        QVERIFY2(seenDefault.startsWith(QStringLiteral("否")), qPrintable(seenDefault));
+}
+
+// What page 7 says about double-clicks holds: every input box of the pages it names whole.
+void MainWindowTest::introductionNamesTheBoxesADoubleClickEmpties() {
+    const QString intro = controls_->Text(QStringLiteral("编辑框4"));
+    QVERIFY(intro.contains(QStringLiteral("随机发件箱添加页的全部输入框")));
+    QVERIFY(intro.contains(QStringLiteral("淘宝后台产品添加过来页除“方式”以外的全部输入框")));
+    QVERIFY(intro.contains(QStringLiteral("高级导出、高级删除")));
+    for (int page : {2, 3}) {
+        QWidget* home = window_->Tabs()->widget(page);
+        window_->Tabs()->setCurrentIndex(page);
+        QList<QWidget*> boxes;
+        for (QWidget* w : home->findChildren<QWidget*>()) {
+            const bool editable = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                  qobject_cast<QComboBox*>(w);
+            if (editable && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                w->objectName() != QStringLiteral("组合框_产品方式"))
+                boxes.append(w);
+        }
+        QVERIFY(boxes.size() > 10);
+        for (QWidget* box : boxes) {
+            controls_->SetText(box->objectName(), QStringLiteral("要清空的字"));
+            QTest::mouseDClick(ClickTarget(box), Qt::LeftButton);
+            QVERIFY2(controls_->Text(box->objectName()).isEmpty(), qPrintable(box->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

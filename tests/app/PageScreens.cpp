@@ -1,53 +1,97 @@
-// Writes a picture of each of the window's seven pages, and of the collapsed window, into the
-// folder given as first argument (default: the current folder). With "--taobao-base URL" it also
-// pictures page 1 with the login browser open at that shop. Not a test: for looking at.
+// Writes pictures of the window as the seller sees it into the folder given first (default: the
+// current folder): page1.png, page2.png, ... for every page of the tab control, collapsed.png
+// for the window collapsed to its strip and messagebox.png for the closing question.
+// "--data-dir DIR" shows the lists of that data folder (the demo shop's, say) instead of a fresh
+// one; "--taobao-base URL" adds page1-browser.png, page 1 with the login browser open at that
+// shop. Not a test: for looking at.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/Translator.h"
+#include "app/WidgetDialogs.h"
 #include "support/RecordingDialogs.h"
 
+namespace {
+
+QString OptionValue(const QStringList& args, const QString& option) {
+    const qsizetype at = args.indexOf(option);
+    return at > 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+void Save(QWidget& widget, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    widget.grab().save(QDir(folder).filePath(name));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Made before the application, so they go after it: the browser engine writes to its
+    // folder until the application ends.
+    QTemporaryDir fresh;
+    QTemporaryDir browserData;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QApplication::setApplicationName(fahuo::kProgramName);
+    fahuo::Translator::Install(app);
     const QStringList args = QApplication::arguments();
     const QString folder = args.size() > 1 && !args.at(1).startsWith(QLatin1String("--"))
                                ? args.at(1)
                                : QDir::currentPath();
     QDir().mkpath(folder);
     fahuo::test::RecordingDialogs dialogs;
+
+    fahuo::ProgramOptions options;
+    options.dataDir = OptionValue(args, QStringLiteral("--data-dir"));
+    if (options.dataDir.isEmpty())
+        options.dataDir = fresh.path();
+    options.withBrowser = false;
+    options.findQianniu = false;
+    options.taobaoBase = QStringLiteral("http://127.0.0.1:9");
     {
-        fahuo::MainWindow window(dialogs);
-        window.show();
-        for (int page = 0; page < window.Tabs()->count(); ++page) {
-            window.Tabs()->setCurrentIndex(page);
-            QApplication::processEvents();
-            window.grab().save(QDir(folder).filePath(QStringLiteral("page%1.png").arg(page + 1)));
-        }
-        window.ToggleCollapse();
-        window.ToggleCollapse();
-        QApplication::processEvents();
-        window.grab().save(QDir(folder).filePath(QStringLiteral("collapsed.png")));
-    }
-    const qsizetype base = args.indexOf(QStringLiteral("--taobao-base"));
-    if (base > 0 && base + 1 < args.size()) {
-        QTemporaryDir data;
-        fahuo::ProgramOptions options;
-        options.dataDir = data.path();
-        options.taobaoBase = args.at(base + 1);
-        options.findQianniu = false;
         fahuo::Program program(options, &dialogs);
         program.SetEndProgram([]() {});
         program.Start();
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        program.Window().grab().save(QDir(folder).filePath(QStringLiteral("page1-browser.png")));
+        fahuo::MainWindow& window = program.Window();
+        for (int page = 0; page < window.Tabs()->count(); ++page) {
+            window.Tabs()->setCurrentIndex(page);
+            Save(window, folder, QStringLiteral("page%1.png").arg(page + 1));
+        }
+        window.ToggleCollapse();
+        window.ToggleCollapse();
+        Save(window, folder, QStringLiteral("collapsed.png"));
+        window.ToggleCollapse();
+        const auto question =
+            fahuo::MakeQuestionBox(QStringLiteral("是否最小化？"), QStringLiteral("提示"), &window);
+        question->show();
+        Save(*question, folder, QStringLiteral("messagebox.png"));
+    }
+
+    const QString base = OptionValue(args, QStringLiteral("--taobao-base"));
+    if (!base.isEmpty()) {
+        options.dataDir = browserData.path();
+        options.taobaoBase = base;
+        options.withBrowser = true;
+        fahuo::Program program(options, &dialogs);
+        program.SetEndProgram([]() {});
+        QEventLoop loaded;
+        QObject::connect(program.Window().findChild<QWebEngineView*>(),
+                         &QWebEngineView::loadFinished, &loaded, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loaded, &QEventLoop::quit);
+        program.Start();
+        loaded.exec();
+        // The page is painted a moment after it has loaded.
+        QTimer::singleShot(1500, &loaded, &QEventLoop::quit);
+        loaded.exec();
+        Save(program.Window(), folder, QStringLiteral("page1-browser.png"));
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -8,12 +11,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
 #include "engine/DeliveryEngine.h"
+#include "store/StoreModule.h"
+#include "support/CliRunner.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
+#include "taobao/TaobaoModule.h"
+#include "taobao/TaobaoSim.h"
 
 using fahuo::test::RecordingDialogs;
 using fahuo::test::VirtualClock;
@@ -23,10 +31,13 @@ class ProgramTest : public QObject {
   private slots:
     void arguments_data();
     void arguments();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
     void aTaobaoWaitShowsInTheWindow();
+    void trayTipFollowsDeliveriesWhileHidden();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -41,28 +52,106 @@ class ProgramTest : public QObject {
 };
 
 void ProgramTest::arguments_data() {
+    using Action = fahuo::CommandLine::Action;
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
     QTest::addColumn<QString>("dataDir");
     QTest::addColumn<QString>("taobaoBase");
-    QTest::newRow("none") << QStringList{"fahuo"} << QString() << QString();
-    QTest::newRow("separate values")
-        << QStringList{"fahuo", "--data-dir", "/srv/shop", "--taobao-base", "http://127.0.0.1:8123"}
-        << "/srv/shop"
-        << "http://127.0.0.1:8123";
-    QTest::newRow("with equals signs")
-        << QStringList{"fahuo", "--taobao-base=http://h:1", "--data-dir=D:/店"} << "D:/店"
-        << "http://h:1";
-    QTest::newRow("flag without value is ignored")
-        << QStringList{"fahuo", "-platform", "offscreen", "--data-dir"} << QString() << QString();
+    QTest::addColumn<QString>("error");
+    auto row = [](const char* name, const QStringList& arguments, Action action,
+                  const QString& dataDir = {}, const QString& taobaoBase = {},
+                  const QString& error = {}) {
+        QTest::newRow(name) << (QStringList{"fahuo"} + arguments) << static_cast<int>(action)
+                            << dataDir << taobaoBase << error;
+    };
+    row("none", {}, Action::Run);
+    row("separate values", {"--data-dir", "/srv/shop", "--taobao-base", "http://127.0.0.1:8123"},
+        Action::Run, "/srv/shop", "http://127.0.0.1:8123");
+    row("with equals signs", {"--taobao-base=http://h:1", "--data-dir=D:/店"}, Action::Run, "D:/店",
+        "http://h:1");
+    row("a folder starting with a dash needs the equals sign", {"--data-dir=-店"}, Action::Run,
+        "-店");
+    row("the browser's own arguments", {"--webEngineArgs", "--remote-debugging-port=9222", "x"},
+        Action::Run);
+    row("help", {"--data-dir", "D", "--help"}, Action::Help);
+    row("short help", {"-h"}, Action::Help);
+    row("help wins over a fault", {"--datadir", "X", "--help", "--version"}, Action::Help);
+    row("version", {"--version"}, Action::Version);
+    row("misspelt option", {"--datadir", "X"}, Action::Fail, {}, {},
+        "fahuo: 不认识的选项 --datadir（fahuo --help 列出全部选项）");
+    row("stray argument", {"shop"}, Action::Fail, {}, {},
+        "fahuo: 多余的参数 shop（fahuo --help 列出全部选项）");
+    row("folder missing at the end", {"--data-dir"}, Action::Fail, {}, {},
+        "fahuo: --data-dir 后面要跟一个文件夹");
+    row("folder missing before an option", {"--data-dir", "--taobao-base", "http://h:1"},
+        Action::Fail, {}, {}, "fahuo: --data-dir 后面要跟一个文件夹");
+    row("empty folder", {"--data-dir="}, Action::Fail, {}, {},
+        "fahuo: --data-dir 后面要跟一个文件夹");
+    row("address missing", {"--taobao-base"}, Action::Fail, {}, {},
+        "fahuo: --taobao-base 后面要跟一个网址");
+    row("not a web address", {"--taobao-base", "ftp://h"}, Action::Fail, {}, {},
+        "fahuo: --taobao-base ftp://h 不是 http 或 https 网址");
+    row("first fault named", {"--bogus", "--data-dir"}, Action::Fail, {}, {},
+        "fahuo: 不认识的选项 --bogus（fahuo --help 列出全部选项）");
 }
 
 void ProgramTest::arguments() {
     QFETCH(QStringList, arguments);
+    QFETCH(int, action);
     QFETCH(QString, dataDir);
     QFETCH(QString, taobaoBase);
-    const fahuo::ProgramOptions options = fahuo::ParseProgramArguments(arguments);
-    QCOMPARE(options.dataDir, dataDir);
-    QCOMPARE(options.taobaoBase, taobaoBase);
+    QFETCH(QString, error);
+    const fahuo::CommandLine line = fahuo::ParseCommandLine(arguments);
+    QCOMPARE(static_cast<int>(line.action), action);
+    QCOMPARE(line.error, error);
+    if (line.action == fahuo::CommandLine::Action::Run) {
+        QCOMPARE(line.options.dataDir, dataDir);
+        QCOMPARE(line.options.taobaoBase, taobaoBase);
+    }
+}
+
+void ProgramTest::commandLineAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = fahuo::UsageText();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("help with a folder")
+        << QStringList{"--data-dir", "shop", "--help"} << 0 << usage << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << fahuo::VersionText() << QString();
+    QTest::newRow("misspelt option")
+        << QStringList{"--datadir", "shop"} << 2 << QString()
+        << "fahuo: 不认识的选项 --datadir（fahuo --help 列出全部选项）";
+    QTest::newRow("folder missing")
+        << QStringList{"--data-dir", "--taobao-base", "http://127.0.0.1:9"} << 2 << QString()
+        << "fahuo: --data-dir 后面要跟一个文件夹";
+    // Qt takes its own options before the program reads the rest.
+    QTest::newRow("after Qt's options")
+        << QStringList{"-platform",  "offscreen", "-style", "Fusion",
+                       "--data-dir", "shop",      "--bogus"}
+        << 2 << QString() << "fahuo: 不认识的选项 --bogus（fahuo --help 列出全部选项）";
+}
+
+// The built program answers and ends without opening a window or making a data folder: neither
+// the one named nor a stray one in the current folder, nor anything in the program folder.
+void ProgramTest::commandLineAnswers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir cwd;
+    const QStringList programFolder = QDir(fahuo::test::BinDir()).entryList();
+    const fahuo::test::CliResult r =
+        fahuo::test::RunProgram(QStringLiteral("fahuo"), arguments, cwd.path());
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(r.out), out);
+    // Qt may put warnings of its own before the program's one line.
+    const QStringList said = QString::fromLocal8Bit(r.err).split(QLatin1Char('\n'));
+    QCOMPARE(said.filter(QRegularExpression(QStringLiteral("^fahuo"))),
+             err.isEmpty() ? QStringList() : QStringList{err.trimmed()});
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(fahuo::test::BinDir()).entryList(), programFolder);
 }
 
 void ProgramTest::everyModuleActionFindsItsControl() {
@@ -175,6 +264,58 @@ void ProgramTest::aTaobaoWaitShowsInTheWindow() {
     QCOMPARE(program.Controls().Text(strip), QString());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("在监控淘宝窗口先登录一下，获取才成功")});
+}
+
+// The seller minimises to the tray before starting; an order delivered meanwhile shows in the
+// tray tip at once.
+void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
+    fahuo::test::TaobaoSim sim;
+    QVERIFY2(
+        sim.Start({QStringLiteral("--shop"),
+                   fahuo::test::SourcePath(QStringLiteral("tools/taobao-sim/demo-shop.json"))}),
+        qPrintable(sim.error()));
+    VirtualClock clock;
+    fahuo::test::ScopedProgramClock useClock(&clock);
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    fahuo::ProgramOptions options = Options(dir);
+    options.taobaoBase = sim.Base();
+    fahuo::Program program(options, &dialogs);
+    int ended = 0;
+    program.SetEndProgram([&]() { ++ended; });
+    program.Start();
+    QVERIFY(fahuo::test::TaobaoSim::LogIn(program.Taobao().Http(), sim.Hosts()));
+    QVERIFY(program.Store().store().Insert(
+        QStringLiteral("产品表"), {QStringLiteral("产品"), QStringLiteral("方式")},
+        {QStringLiteral("迅雷白金会员 7天"), QStringLiteral("直接下载")}));
+    program.Store().RefreshView(QStringLiteral("超级列表框_发货"));
+    program.Controls().SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+    program.Controls().SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
+
+    program.Window().SetTrayAvailable(true);
+    dialogs.answers = {true};
+    program.Window().close();
+    QVERIFY(program.Window().isHidden());
+    QSystemTrayIcon* tray = program.Window().Tray();
+    QCOMPARE(tray->toolTip(), QStringLiteral("已经成功交易0笔生意"));
+
+    QStringList tipsWhileHidden;
+    int waits = 0;
+    clock.onDelay = [&](int) {
+        if (program.Window().isHidden() && !tipsWhileHidden.contains(tray->toolTip()))
+            tipsWhileHidden.append(tray->toolTip());
+        if (++waits == 6) {
+            dialogs.answers = {false};
+            program.Window().show();
+            program.Window().close();
+        }
+    };
+    QTest::mouseClick(program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始")),
+                      Qt::LeftButton);
+    QCOMPARE(ended, 1);
+    QCOMPARE(sim.Consignments().size(), 1);
+    QCOMPARE(tipsWhileHidden, QStringList({QStringLiteral("已经成功交易0笔生意"),
+                                           QStringLiteral("已经成功交易1笔生意")}));
 }
 
 QTEST_MAIN(ProgramTest)

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -13,7 +14,22 @@
 #include "app/WidgetControls.h"
 #include "store/StoreModule.h"
 #include "support/RecordingDialogs.h"
+#include "taobao/TaobaoModule.h"
 #include "taobao/TaobaoSim.h"
+
+namespace {
+
+// A fresh data folder. They all go when the process ends: the browser engine still writes to
+// its folder for a moment after the program is gone, until the application itself is.
+QString NewDataDir() {
+    static QTemporaryDir root;
+    static int made = 0;
+    const QString dir = QDir(root.path()).filePath(QString::number(++made));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+}  // namespace
 
 // The seller's first minutes, in the real window against taobao-sim: the browser on page 1
 // opens the login page, logging in hides it and shows the on-sale group, and 按钮18 lists the
@@ -25,6 +41,8 @@ class WindowLoginTest : public QObject {
     void cleanup();
     void loginRevealsPageOneAndFetchesTitles();
     void deliversAnOrderEndToEnd();
+    void loginSurvivesARestart_data();
+    void loginSurvivesARestart();
 
   private:
     QWebEngineView* Browser() const {
@@ -39,8 +57,10 @@ class WindowLoginTest : public QObject {
         return QTest::qWaitFor([this]() { return Browser()->isHidden(); }, 60000);
     }
 
+    void MakeProgram();
+
     fahuo::test::TaobaoSim* sim_ = nullptr;
-    QTemporaryDir* dir_ = nullptr;
+    QString dataDir_;
     fahuo::test::RecordingDialogs dialogs_;
     fahuo::Program* program_ = nullptr;  // made, not started
 };
@@ -51,10 +71,14 @@ void WindowLoginTest::init() {
         sim_->Start({QStringLiteral("--shop"),
                      fahuo::test::SourcePath(QStringLiteral("tools/taobao-sim/demo-shop.json"))}),
         qPrintable(sim_->error()));
-    dir_ = new QTemporaryDir;
+    dataDir_ = NewDataDir();
     dialogs_ = fahuo::test::RecordingDialogs();
+    MakeProgram();
+}
+
+void WindowLoginTest::MakeProgram() {
     fahuo::ProgramOptions options;
-    options.dataDir = dir_->path();
+    options.dataDir = dataDir_;
     options.taobaoBase = sim_->Base();
     options.findQianniu = false;
     program_ = new fahuo::Program(options, &dialogs_);
@@ -64,7 +88,6 @@ void WindowLoginTest::init() {
 void WindowLoginTest::cleanup() {
     delete program_;
     program_ = nullptr;
-    delete dir_;
     delete sim_;
 }
 
@@ -153,6 +176,53 @@ void WindowLoginTest::deliversAnOrderEndToEnd() {
         used.append(c.Cell(view, r, 2) + QLatin1Char(':') + c.Cell(view, r, 3) + QLatin1Char(':') +
                     c.Cell(view, r, 4));
     QCOMPARE(used, QStringList({"Q1001:已用:青鸾买家", "Q1002:已用:青鸾买家", "Q1003:未用:"}));
+}
+
+void WindowLoginTest::loginSurvivesARestart_data() {
+    QTest::addColumn<bool>("stillValid");
+    QTest::newRow("saved login still valid") << true;
+    QTest::newRow("shop ended the login meanwhile") << false;
+}
+
+// The seller logs in, closes the program and starts it again on the same data folder: with the
+// saved login still good the browser hides by itself and the orders are read at once; with the
+// login gone it stays at the login page.
+void WindowLoginTest::loginSurvivesARestart() {
+    QFETCH(bool, stillValid);
+    QSignalSpy loaded(Browser(), &QWebEngineView::loadFinished);
+    program_->Start();
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(SubmitLogin());
+    dialogs_.answers = {false};
+    QVERIFY(program_->Window().close());
+    delete program_;
+    program_ = nullptr;
+    QVERIFY(QDir(QDir(dataDir_).filePath(QStringLiteral("browser"))).exists());
+    if (!stillValid)
+        sim_->LogOutEveryone();
+
+    MakeProgram();
+    QWebEngineView* browser = Browser();
+    QSignalSpy reloaded(browser, &QWebEngineView::loadFinished);
+    program_->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() >= 1, 60000);
+    if (!stillValid) {
+        QCOMPARE(browser->url().path(), QStringLiteral("/member/login.jhtml"));
+        QVERIFY(!browser->isHidden());
+        QVERIFY(program_->Taobao().ReadOrderList().isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(browser->isHidden(), 30000);
+    QCOMPARE(browser->url().path(), QStringLiteral("/my_taobao.htm"));
+    QVERIFY(!program_->Window()
+                 .Control(QStringLiteral("分组框_取得淘宝上在售产品名"))
+                 ->visibleRegion()
+                 .isEmpty());
+    QStringList numbers;
+    for (const fahuo::OrderRecord& order : program_->Taobao().ReadOrderList())
+        numbers.append(order.orderNumber);
+    QCOMPARE(numbers.size(), sim_->Orders().size());
+    QCOMPARE(dialogs_.messages, QStringList());
 }
 
 QTEST_MAIN(WindowLoginTest)

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
+#include "store/StoreModule.h"
 #include "support/RecordingDialogs.h"
 
 using fahuo::test::RecordingDialogs;
@@ -25,6 +27,8 @@ class WindowStoreTest : public QObject {
     void keyPageThroughTheWindow_data();
     void keyPageThroughTheWindow();
     void methodChoiceAndProductRow();
+    void listHeadings_data();
+    void listHeadings();
 
   private:
     fahuo::ProgramOptions Options() const {
@@ -224,6 +228,69 @@ void WindowStoreTest::methodChoiceAndProductRow() {
     QCOMPARE(Controls().Text(QStringLiteral("编辑框_产品邮件内容")),
              QStringLiteral("卡密：{email_kami}\r\n谢谢"));
     QCOMPARE(Controls().Text(QStringLiteral("分组框_发货方式")), QStringLiteral(" 价格 ---  天数"));
+}
+
+void WindowStoreTest::listHeadings_data() {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("products") << "超级列表框_发货"
+                              << QStringList{"序号",       "产品",     "方式",     "最低价",
+                                             "最低价数量", "最低价天", "赠送数",   "赠送时",
+                                             "赠送天",     "价格二",   "价格二天", "价格三",
+                                             "价格三天",   "价格四",   "价格四天", "价格五",
+                                             "价格五天",   "价格六",   "价格六天", "价格七",
+                                             "价格七天",   "下载",     "产品id",   "千牛内容",
+                                             "邮件标题",   "邮件内容", "邮件附件", "备注"}
+                              << QList<int>{50, 50, 50, 50, 60, 50, 50, 50, 50, 50, 50, 50, 50, 50,
+                                            50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 60, 60, 50};
+    QTest::newRow("card keys") << "超级列表框_卡密"
+                               << QStringList{"id", "产品", "卡密", "卡期", "使用", "买家", "备注"}
+                               << QList<int>{50, 450, 150, 50, 50, 50, 50};
+    QTest::newRow("count keys") << "超级列表框_直接计数"
+                                << QStringList{"id",   "产品", "卡密(要卖的Q)",
+                                               "使用", "买家", "备注"}
+                                << QList<int>{50, 450, 100, 50, 50, 50};
+    QTest::newRow("outbox") << "超级列表框_发件箱"
+                            << QStringList{"id",         "产品", "发件箱", "密码",
+                                           "邮箱服务器", "端口", "备注"}
+                            << QList<int>{50, 200, 150, 50, 100, 100, 100};
+}
+
+// Each list view shows its heading row at the given widths, and the seller can drag a column
+// wider; the width stays when the list is read again after a change.
+void WindowStoreTest::listHeadings() {
+    QFETCH(QString, view);
+    QFETCH(QStringList, headings);
+    QFETCH(QList<int>, widths);
+    StartProgram();
+    auto* table = qobject_cast<QTableView*>(Show(view));
+    QVERIFY(table);
+    QHeaderView* header = table->horizontalHeader();
+    QVERIFY(header->isVisible());
+    QVERIFY2(header->height() >= header->fontMetrics().height(),
+             qPrintable(QString::number(header->height())));
+    QStringList shown;
+    QList<int> shownWidths;
+    for (int c = 0; c < header->count(); ++c) {
+        shown.append(table->model()->headerData(c, Qt::Horizontal).toString());
+        shownWidths.append(header->sectionSize(c));
+    }
+    QCOMPARE(shown, headings);
+    QCOMPARE(shownWidths, widths);
+
+    // Drag the right edge of column 1 by 80 pixels.
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
+    const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const int middle = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 80, middle));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 80, middle));
+    QCOMPARE(header->sectionSize(1), widths.at(1) + 80);
+
+    program_->Store().RefreshView(view);
+    QCOMPARE(header->sectionSize(1), widths.at(1) + 80);
+    QCOMPARE(header->sectionSize(2), widths.at(2));
 }
 
 QTEST_MAIN(WindowStoreTest)

@@ -410,7 +410,7 @@ void LocalStoreTest::productViewShowsItsRenamedColumns() {
         QCOMPARE(model.index(0, k).data().toString(), fields[k - 1]);
     QCOMPARE(model.index(0, 22).data().toString(), QString("=发件箱"));
     QCOMPARE(model.index(0, 23).data().toString(), QString("=收件箱"));
-    QCOMPARE(model.headerData(4, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 60);
+    QCOMPARE(ViewColumns("超级列表框_发货").at(4).width, 60);
     QCOMPARE(ViewColumns("超级列表框_直接计数").at(2).header, QString("卡密(要卖的Q)"));
     QCOMPARE(ViewColumns("超级列表框_卡密").at(1).width, 450);
     QVERIFY(ViewColumns("超级列表框_其他").isEmpty());

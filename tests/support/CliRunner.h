@@ -14,10 +14,13 @@ struct CliResult {
     QByteArray err;
 };
 
-// Runs fahuo-cli with the arguments and waits for it.
-inline CliResult RunCli(const QStringList& args, int timeoutMs = 60000) {
+// Runs one of the built programs with the arguments (in workingDir when given) and waits for it.
+inline CliResult RunProgram(const QString& program, const QStringList& args,
+                            const QString& workingDir = QString(), int timeoutMs = 60000) {
     QProcess p;
-    p.start(BinDir() + QStringLiteral("/fahuo-cli"), args);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(BinDir() + QLatin1Char('/') + program, args);
     CliResult r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -28,6 +31,11 @@ inline CliResult RunCli(const QStringList& args, int timeoutMs = 60000) {
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// Runs fahuo-cli with the arguments and waits for it.
+inline CliResult RunCli(const QStringList& args, int timeoutMs = 60000) {
+    return RunProgram(QStringLiteral("fahuo-cli"), args, QString(), timeoutMs);
 }
 
 }  // namespace fahuo::test

@@ -75,6 +75,7 @@ class TaobaoSimTest : public QObject {
 
     void withoutLoginNothingIsRead();
     void formLoginPutsTheHttpOnlyCookieInTheJar();
+    void loginRootSendsALoggedInBrowserOn();
     void ordersAreRead();
     void allShippedGivesNoOrders();
     void confirmShipmentShipsExactlyThatOrder();
@@ -144,6 +145,19 @@ void TaobaoSimTest::formLoginPutsTheHttpOnlyCookieInTheJar() {
     QVERIFY(httpOnlyLogin);
     // The test shop is plain http, so the login host's cookies are named explicitly.
     QVERIFY(module->SessionCookieText().contains("cookie2="));
+}
+
+// As on Taobao, the login host's root page leads a browser still logged in to its own page.
+void TaobaoSimTest::loginRootSendsALoggedInBrowserOn() {
+    TaobaoModule module(controls_, dialogs_, clock_, sim_.Hosts());
+    HttpRequestArgs root;
+    root.url = module.hosts().LoginRootUrl();
+    root.timeoutSeconds = 10;
+    const QByteArray before = module.Http().Request(root);
+    QVERIFY(before.contains("TPL_username"));
+    QVERIFY(!before.contains("我的淘宝"));
+    QVERIFY(test::TaobaoSim::LogIn(module.Http(), module.hosts()));
+    QVERIFY(module.Http().Request(root).contains("我的淘宝"));
 }
 
 void TaobaoSimTest::ordersAreRead() {

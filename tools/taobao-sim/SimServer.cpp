@@ -86,7 +86,10 @@ bool SimServer::LoggedIn(const QHttpServerRequest& request) const {
 }
 
 void SimServer::AddShopPages() {
-    server_.route("/", [] { return Redirect("/member/login.jhtml"); });
+    // As on Taobao, a browser still logged in goes on to the seller's own page.
+    server_.route("/", [this](const QHttpServerRequest& r) {
+        return Redirect(LoggedIn(r) ? "/my_taobao.htm" : "/member/login.jhtml");
+    });
     server_.route("/member/login.jhtml", Method::Get, [] { return Utf8Page(LoginPage({})); });
     server_.route("/member/login.jhtml", Method::Post, [this](const QHttpServerRequest& r) {
         const QString user = FormValue(r.body(), QStringLiteral("TPL_username"));

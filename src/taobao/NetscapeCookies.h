@@ -13,7 +13,7 @@ namespace fahuo {
 // expiry in seconds since 1970 with 0 for a session cookie, name, value). Lines beginning "#"
 // are comments, except "#HttpOnly_", which marks an HttpOnly cookie before its domain. A line
 // that is not a cookie is a fault: nothing is read and error names the line.
-std::optional<QList<QNetworkCookie>> ReadCookieFile(const QByteArray& text,
+std::optional<QList<QNetworkCookie>> ReadNetscapeCookies(const QByteArray& text,
                                                     QString* error = nullptr);
 
 }  // namespace fahuo

@@ -1,10 +1,10 @@
-#include "taobao/CookieFile.h"
+#include "taobao/NetscapeCookies.h"
 
 #include <QDateTime>
 
 namespace fahuo {
 
-std::optional<QList<QNetworkCookie>> ReadCookieFile(const QByteArray& text, QString* error) {
+std::optional<QList<QNetworkCookie>> ReadNetscapeCookies(const QByteArray& text, QString* error) {
     static const QByteArray kHttpOnly = "#HttpOnly_";
     QList<QNetworkCookie> cookies;
     const QList<QByteArray> lines = text.split('\n');
