@@ -1,7 +1,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "EngineFakes.h"
 #include "MariaDb.h"
+#include "engine/Deliveries.h"
+#include "engine/DeliveryMethod.h"
 #include "store/RemoteDb.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
@@ -26,6 +29,33 @@ QList<int> RetryWaits() {
     return waits;
 }
 
+// The two rows the web-site deliveries write, shaped as they send them.
+const QString kAccountInsert = QStringLiteral(
+    "INSERT INTO %1.`yonghu` (`id`, `bianhao`, `wangwang`, `canpin`, `danjia`, `baotian`, "
+    "`baoyue`, `shuliang`, `zongjia`, `tiansu`, `from`, `to`, `biaoji`, `daili`) VALUES (NULL, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kOrderInsert = QStringLiteral(
+    "INSERT INTO %1.`proxy_proxy_order` (`aid`, `orderid`, `buynum`, `givenum`, `getnum`, "
+    "`type`, `starttime`, `endtime`, `incto`, `inctime`, `num`, `total_fee`, `price`, "
+    "`buyer_nick`, `num_iid`, `status`, `storetype`) VALUES (NULL, ?, ?, ?, '0', ?, ?, ?, NULL, "
+    "'0', '1', '1', '1', ?, '20357168924  ', 'TRADE_FINISHED', ?)");
+
+const QString kTitle = QStringLiteral("软件会员 包月");
+const QString kNick = QStringLiteral("小王");
+const QString kSeller = QStringLiteral("小店 掌柜");
+
+// What a column of the character set holds for a text: gbk its GBK form, every other the UTF-8
+// bytes (latin1 included: a latin1 site written in UTF-8 reads them back as the text).
+QByteArray Stored(const QString& charset, const QString& text) {
+    return charset == QLatin1String("gbk") ? EncodeGbk(text) : text.toUtf8();
+}
+
+// Runs a statement on the connection RemoteDb opened under this name.
+bool OnConnection(const QString& name, const QString& statement) {
+    QSqlQuery q(QSqlDatabase::database(name, false));
+    return q.exec(statement);
+}
+
 }  // namespace
 
 class RemoteDbTest : public QObject {
@@ -43,6 +73,15 @@ class RemoteDbTest : public QObject {
     void serverBackDuringTheWaitIsFoundByTheSecondAttempt();
     void executeBindsValuesExactly();
     void rejectedStatementIsFalse();
+    void readInsertTarget_data();
+    void readInsertTarget();
+    void rowsKeepTheirCharactersInEveryCharacterSet_data();
+    void rowsKeepTheirCharactersInEveryCharacterSet();
+    void deliveriesWriteEveryCharacterSet_data();
+    void deliveriesWriteEveryCharacterSet();
+    void characterAColumnCannotHoldIsReported();
+    void serverMessagesReadAsWritten_data();
+    void serverMessagesReadAsWritten();
     void testButtonLeavesTheDeliveryConnectionAlone();
 };
 
@@ -208,6 +247,206 @@ void RemoteDbTest::rejectedStatementIsFalse() {
     QVERIFY(remote.OpenRemoteDb());
     QVERIFY(!remote.ExecuteSql(QStringLiteral("INSERT INTO missing_table (a) VALUES (?)"), {1}));
     QVERIFY(!remote.LastError().isEmpty());
+}
+
+void RemoteDbTest::readInsertTarget_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("account row") << kAccountInsert.arg("`daili`") << true << "daili"
+                                 << "yonghu"
+                                 << QStringList{"bianhao", "wangwang", "canpin",   "danjia",
+                                                "baotian", "baoyue",   "shuliang", "zongjia",
+                                                "tiansu",  "from",     "to",       "biaoji",
+                                                "daili"};
+    QTest::newRow("order row, constants between the values")
+        << kOrderInsert.arg("`shop`") << true << "shop"
+        << "proxy_proxy_order" << QStringList{"orderid",   "buynum",  "givenum",    "type",
+                                              "starttime", "endtime", "buyer_nick", "storetype"};
+    QTest::newRow("plain names, no database, lower case")
+        << "insert into t (a, b) values (?, ?);" << true << ""
+        << "t" << QStringList{"a", "b"};
+    QTest::newRow("back quotes doubled, Chinese names")
+        << "INSERT INTO `库``1`.`用户` (`名`) VALUES (?)" << true << "库`1"
+        << "用户" << QStringList{"名"};
+    QTest::newRow("quoted texts hide their commas, parentheses and marks")
+        << "INSERT INTO t (a, b, c) VALUES ('x, (?)', \"it''s \\' ?\", ?)" << true << ""
+        << "t" << QStringList{"c"};
+    QTest::newRow("a mark inside an expression fills no named column")
+        << "INSERT INTO t (a, b) VALUES (CONCAT(?, 'x'), ?)" << true << ""
+        << "t" << QStringList{"", "b"};
+    QTest::newRow("several rows") << "INSERT INTO t (a, b) VALUES (?, 1), (2, ?)" << true << ""
+                                  << "t" << QStringList{"a", "b"};
+    QTest::newRow("fewer values than columns") << "INSERT INTO t (a, b) VALUES (?)" << false << ""
+                                               << "" << QStringList{};
+    QTest::newRow("no column list") << "INSERT INTO t VALUES (?, ?)" << false << ""
+                                    << "" << QStringList{};
+    QTest::newRow("another statement") << "UPDATE t SET a = ?" << false << ""
+                                       << "" << QStringList{};
+    QTest::newRow("unclosed quote") << "INSERT INTO t (a) VALUES ('?)" << false << ""
+                                    << "" << QStringList{};
+    QTest::newRow("something after the row") << "INSERT INTO t (a) VALUES (?) x" << false << ""
+                                             << "" << QStringList{};
+}
+
+void RemoteDbTest::readInsertTarget() {
+    QFETCH(QString, statement);
+    QFETCH(bool, read);
+    QFETCH(QString, database);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    const std::optional<InsertTarget> target = ReadInsertTarget(statement);
+    QCOMPARE(target.has_value(), read);
+    if (!target)
+        return;
+    QCOMPARE(target->database, database);
+    QCOMPARE(target->table, table);
+    QCOMPARE(target->placeholderColumns, columns);
+}
+
+void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet_data() {
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("strict");
+    for (const char* charset : {"utf8mb4", "utf8mb3", "gbk", "latin1"}) {
+        QTest::addRow("%s, strict", charset) << QString::fromLatin1(charset) << true;
+        QTest::addRow("%s, not strict", charset) << QString::fromLatin1(charset) << false;
+    }
+}
+
+// A strict server refused every Chinese row of a latin1 table, a lenient one stored "?".
+void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet() {
+    QFETCH(QString, charset);
+    QFETCH(bool, strict);
+    MariaDb db(charset);
+    FAHUO_REQUIRE_MARIADB(db);
+    MapControls c;
+    db.Configure(c);
+    VirtualClock clock;
+    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
+    QVERIFY(remote.OpenRemoteDb());
+    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
+                         strict ? QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")
+                                : QStringLiteral("SET SESSION sql_mode = ''")));
+    const QString database = QuoteIdentifier(db.Name());
+    QVERIFY2(remote.ExecuteSql(kAccountInsert.arg(database),
+                               {"123456", kNick, kTitle, "10", "100", "", "1", "100", "35",
+                                "2014-11-14 04:34:42", "2014-12-19 16:34:42", "", kSeller}),
+             qPrintable(remote.LastError()));
+    QCOMPARE(remote.LastWarnings(), QString());
+    QVERIFY2(remote.ExecuteSql(kOrderInsert.arg(database),
+                               {"123456", "0", "5", QStringLiteral("计时"), "2014-11-14 04:34:42",
+                                "2014-12-19 16:34:42", kNick, QStringLiteral("国内  ")}),
+             qPrintable(remote.LastError()));
+    QCOMPARE(remote.LastWarnings(), QString());
+
+    const QString account = QStringLiteral("yonghu"), order = QStringLiteral("proxy_proxy_order");
+    QCOMPARE(db.Bytes(account, "canpin"), QList<QByteArray>{Stored(charset, kTitle)});
+    QCOMPARE(db.Bytes(account, "wangwang"), QList<QByteArray>{Stored(charset, kNick)});
+    QCOMPARE(db.Bytes(account, "daili"), QList<QByteArray>{Stored(charset, kSeller)});
+    QCOMPARE(db.Bytes(account, "biaoji"), QList<QByteArray>{QByteArray("")});
+    QCOMPARE(db.Rows(account).value(0).value(9), QStringLiteral("2014-11-14 04:34:42"));
+    QCOMPARE(db.Bytes(order, "buyer_nick"), QList<QByteArray>{Stored(charset, kNick)});
+    QCOMPARE(db.Bytes(order, "type"), QList<QByteArray>{Stored(charset, QStringLiteral("计时"))});
+    QCOMPARE(db.Bytes(order, "storetype"),
+             QList<QByteArray>{Stored(charset, QStringLiteral("国内  "))});
+    QCOMPARE(db.Bytes(order, "status"), QList<QByteArray>{QByteArray("TRADE_FINISHED")});
+}
+
+void RemoteDbTest::deliveriesWriteEveryCharacterSet_data() {
+    QTest::addColumn<QString>("charset");
+    for (const char* charset : {"utf8mb4", "utf8mb3", "gbk", "latin1"})
+        QTest::newRow(charset) << QString::fromLatin1(charset);
+}
+
+// The same through the two web-site deliveries, on a server in its default (strict) mode.
+void RemoteDbTest::deliveriesWriteEveryCharacterSet() {
+    QFETCH(QString, charset);
+    MariaDb db(charset);
+    FAHUO_REQUIRE_MARIADB(db);
+    MapControls c;
+    SetDefaultSettings(c);
+    db.Configure(c);
+    c.SetTicked(QStringLiteral("选择框_网验开关"), true);
+    c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
+    VirtualClock clock;
+    RecordingDialogs dialogs;
+    FakeOrderSource orders;
+    FakeKeyStore keys;
+    FakeMail mail;
+    FakeChat chat;
+    Deliveries deliveries({c, clock, dialogs, orders, keys, mail, chat, QString()});
+    ProductRecord timed = MakeProduct(kTitle, method::kTimedAccount);
+    deliveries.Deliver(MakeOrder(kTitle, "123456", kNick), timed);
+    ProductRecord counted = MakeProduct(kTitle, method::kCountedOrder);
+    deliveries.Deliver(MakeOrder(kTitle, "123457", kNick), counted);
+
+    const QString account = QStringLiteral("yonghu"), order = QStringLiteral("proxy_proxy_order");
+    QCOMPARE(db.Bytes(account, "canpin"), QList<QByteArray>{Stored(charset, kTitle)});
+    QCOMPARE(db.Bytes(account, "wangwang"), QList<QByteArray>{Stored(charset, kNick)});
+    QCOMPARE(db.Bytes(account, "daili"), QList<QByteArray>{Stored(charset, kSeller)});
+    QCOMPARE(db.Bytes(order, "buyer_nick"), QList<QByteArray>{Stored(charset, kNick)});
+    QCOMPARE(db.Bytes(order, "type"), QList<QByteArray>{Stored(charset, QStringLiteral("计数"))});
+    QCOMPARE(db.Bytes(order, "storetype"),
+             QList<QByteArray>{Stored(charset, QStringLiteral("国内  "))});
+}
+
+// A character the column's set has no room for: refused with the server's reason in strict
+// mode, stored as "?" with a warning otherwise. Either way the caller can tell.
+void RemoteDbTest::characterAColumnCannotHoldIsReported() {
+    MariaDb db(QStringLiteral("gbk"));
+    FAHUO_REQUIRE_MARIADB(db);
+    MapControls c;
+    db.Configure(c);
+    VirtualClock clock;
+    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
+    QVERIFY(remote.OpenRemoteDb());
+    const QString statement = "INSERT INTO " + QuoteIdentifier(db.Name()) +
+                              ".`yonghu` (`bianhao`, `wangwang`) VALUES (?, ?)";
+    const QString nick = QStringLiteral("小王😀");
+    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
+                         QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")));
+    QVERIFY(!remote.ExecuteSql(statement, {"1", nick}));
+    QVERIFY2(remote.LastError().contains("wangwang") && remote.LastError().endsWith("(1366)"),
+             qPrintable(remote.LastError()));
+    QVERIFY(
+        OnConnection(QStringLiteral("fahuo-remote"), QStringLiteral("SET SESSION sql_mode = ''")));
+    QVERIFY(remote.ExecuteSql(statement, {"2", nick}));
+    QVERIFY2(remote.LastWarnings().contains("wangwang") && remote.LastWarnings().endsWith("(1366)"),
+             qPrintable(remote.LastWarnings()));
+    QVERIFY(remote.ExecuteSql(statement, {"3", kNick}));
+    QCOMPARE(remote.LastWarnings(), QString());
+}
+
+void RemoteDbTest::serverMessagesReadAsWritten_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused when prepared")
+        << "INSERT INTO %1.`没有的表` (a) VALUES (?)" << QVariantList{1} << "不存在 (1146)";
+    QTest::newRow("refused when run") << "INSERT INTO %1.`yonghu` (`id`) VALUES (?)"
+                                      << QVariantList{QStringLiteral("一")} << "不正确 (1366)";
+}
+
+// Chinese servers answer in Chinese; the driver read those texts as Latin-1.
+void RemoteDbTest::serverMessagesReadAsWritten() {
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, message);
+    MariaDb db;
+    FAHUO_REQUIRE_MARIADB(db);
+    MapControls c;
+    db.Configure(c);
+    VirtualClock clock;
+    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
+    QVERIFY(remote.OpenRemoteDb());
+    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
+                         QStringLiteral("SET SESSION lc_messages = 'zh_CN'")));
+    QVERIFY(!remote.ExecuteSql(statement.arg(QuoteIdentifier(db.Name())), values));
+    const QString error = remote.LastError();
+    QVERIFY2(error.contains(message.section(' ', 0, 0)) && error.endsWith(message.section(' ', 1)),
+             qPrintable(error));
 }
 
 void RemoteDbTest::testButtonLeavesTheDeliveryConnectionAlone() {
