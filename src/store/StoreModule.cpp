@@ -6,7 +6,7 @@
 namespace fahuo {
 
 StoreModule::StoreModule(Controls& controls, UserDialogs& dialogs, Clock& clock)
-    : controls_(controls), dialogs_(dialogs), clock_(clock) {
+    : store_(&clock), controls_(controls), dialogs_(dialogs), clock_(clock) {
     for (const QString& name : ViewNames())
         models_.append(new StoreTableModel(store_, name));
     context_ = std::make_unique<PageContext>(PageContext{
@@ -18,11 +18,11 @@ StoreModule::~StoreModule() {
     qDeleteAll(models_);
 }
 
-bool StoreModule::Open(const QString& dataDir) {
-    const bool ok = store_.Open(dataDir);
+StoreOpened StoreModule::Open(const QString& dataDir) {
+    store_.Open(dataDir);
     for (StoreTableModel* m : models_)
         m->Refresh();
-    return ok;
+    return {store_.Access()};
 }
 
 StoreTableModel* StoreModule::ViewModel(const QString& viewName) {
