@@ -170,6 +170,8 @@ StoreAccess LocalStore::ProbeAccess() {
         if (!write.exec(QStringLiteral("CREATE TABLE \"fahuo-write-check\"(x)")) &&
             FailureOf(write.lastError()) == StoreFailure::ReadOnly)
             access = StoreAccess::ReadOnly;
+        write.finish();
+        q.finish();
         Exec(QStringLiteral("ROLLBACK"));
     }
     Exec(kReadWait);

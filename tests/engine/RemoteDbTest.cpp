@@ -50,13 +50,49 @@ QByteArray Stored(const QString& charset, const QString& text) {
     return charset == QLatin1String("gbk") ? EncodeGbk(text) : text.toUtf8();
 }
 
-// Runs a statement on the connection RemoteDb opened under this name.
-bool OnConnection(const QString& name, const QString& statement) {
-    QSqlQuery q(QSqlDatabase::database(name, false));
-    return q.exec(statement);
+// The stored bytes of the Chinese texts a site reads back: title, nick and seller of the account
+// row, then nick, kind and store type of the order row.
+QList<QByteArray> ChineseTexts(const MariaDb& db) {
+    QList<QByteArray> bytes;
+    for (const char* column : {"canpin", "wangwang", "daili"})
+        bytes += db.Bytes(QStringLiteral("yonghu"), QString::fromLatin1(column));
+    for (const char* column : {"buyer_nick", "type", "storetype"})
+        bytes += db.Bytes(QStringLiteral("proxy_proxy_order"), QString::fromLatin1(column));
+    return bytes;
 }
 
+QList<QByteArray> ExpectedTexts(const QString& charset, const QString& kind) {
+    return {Stored(charset, kTitle),  Stored(charset, kNick),
+            Stored(charset, kSeller), Stored(charset, kNick),
+            Stored(charset, kind),    Stored(charset, QStringLiteral("国内  "))};
+}
+
+const QString kConnection = QStringLiteral("fahuo-remote");
+
+// A delivery's connection to a fresh database of the test server (tables in the given character
+// set); connect it with FAHUO_CONNECT.
+struct Connected {
+    explicit Connected(const QString& charset = QStringLiteral("utf8mb4")) : db(charset) {}
+
+    // A statement on the connection itself, for its session settings (sql_mode, lc_messages).
+    bool Session(const QString& statement) {
+        QSqlQuery q(QSqlDatabase::database(kConnection, false));
+        return q.exec(statement);
+    }
+    QString Database() const { return QuoteIdentifier(db.Name()); }
+
+    MariaDb db;
+    MapControls c;
+    VirtualClock clock;
+    RemoteDb remote{c, clock, kConnection};
+};
+
 }  // namespace
+
+#define FAHUO_CONNECT(x)           \
+    FAHUO_REQUIRE_MARIADB((x).db); \
+    (x).db.Configure((x).c);       \
+    QVERIFY((x).remote.OpenRemoteDb())
 
 class RemoteDbTest : public QObject {
     Q_OBJECT
@@ -217,13 +253,10 @@ void RemoteDbTest::serverBackDuringTheWaitIsFoundByTheSecondAttempt() {
 }
 
 void RemoteDbTest::executeBindsValuesExactly() {
-    MariaDb db;
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
+    Connected x;
+    FAHUO_CONNECT(x);
+    MariaDb& db = x.db;
+    RemoteDb& remote = x.remote;
     const QString awkward = QStringLiteral("o'b\\c\"; DROP TABLE yonghu; -- 会员😀");
     QVERIFY2(remote.ExecuteSql("INSERT INTO " + QuoteIdentifier(db.Name()) +
                                    ".yonghu (id, wangwang, biaoji) VALUES (NULL, ?, ?)",
@@ -238,15 +271,10 @@ void RemoteDbTest::executeBindsValuesExactly() {
 }
 
 void RemoteDbTest::rejectedStatementIsFalse() {
-    MariaDb db;
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
-    QVERIFY(!remote.ExecuteSql(QStringLiteral("INSERT INTO missing_table (a) VALUES (?)"), {1}));
-    QVERIFY(!remote.LastError().isEmpty());
+    Connected x;
+    FAHUO_CONNECT(x);
+    QVERIFY(!x.remote.ExecuteSql(QStringLiteral("INSERT INTO missing_table (a) VALUES (?)"), {1}));
+    QVERIFY(!x.remote.LastError().isEmpty());
 }
 
 void RemoteDbTest::readInsertTarget_data() {
@@ -319,39 +347,28 @@ void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet_data() {
 void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet() {
     QFETCH(QString, charset);
     QFETCH(bool, strict);
-    MariaDb db(charset);
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
-    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
-                         strict ? QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")
-                                : QStringLiteral("SET SESSION sql_mode = ''")));
-    const QString database = QuoteIdentifier(db.Name());
-    QVERIFY2(remote.ExecuteSql(kAccountInsert.arg(database),
+    Connected x(charset);
+    FAHUO_CONNECT(x);
+    QVERIFY(x.Session(strict ? QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")
+                             : QStringLiteral("SET SESSION sql_mode = ''")));
+    RemoteDb& remote = x.remote;
+    QVERIFY2(remote.ExecuteSql(kAccountInsert.arg(x.Database()),
                                {"123456", kNick, kTitle, "10", "100", "", "1", "100", "35",
                                 "2014-11-14 04:34:42", "2014-12-19 16:34:42", "", kSeller}),
              qPrintable(remote.LastError()));
     QCOMPARE(remote.LastWarnings(), QString());
-    QVERIFY2(remote.ExecuteSql(kOrderInsert.arg(database),
+    QVERIFY2(remote.ExecuteSql(kOrderInsert.arg(x.Database()),
                                {"123456", "0", "5", QStringLiteral("计时"), "2014-11-14 04:34:42",
                                 "2014-12-19 16:34:42", kNick, QStringLiteral("国内  ")}),
              qPrintable(remote.LastError()));
     QCOMPARE(remote.LastWarnings(), QString());
 
-    const QString account = QStringLiteral("yonghu"), order = QStringLiteral("proxy_proxy_order");
-    QCOMPARE(db.Bytes(account, "canpin"), QList<QByteArray>{Stored(charset, kTitle)});
-    QCOMPARE(db.Bytes(account, "wangwang"), QList<QByteArray>{Stored(charset, kNick)});
-    QCOMPARE(db.Bytes(account, "daili"), QList<QByteArray>{Stored(charset, kSeller)});
-    QCOMPARE(db.Bytes(account, "biaoji"), QList<QByteArray>{QByteArray("")});
-    QCOMPARE(db.Rows(account).value(0).value(9), QStringLiteral("2014-11-14 04:34:42"));
-    QCOMPARE(db.Bytes(order, "buyer_nick"), QList<QByteArray>{Stored(charset, kNick)});
-    QCOMPARE(db.Bytes(order, "type"), QList<QByteArray>{Stored(charset, QStringLiteral("计时"))});
-    QCOMPARE(db.Bytes(order, "storetype"),
-             QList<QByteArray>{Stored(charset, QStringLiteral("国内  "))});
-    QCOMPARE(db.Bytes(order, "status"), QList<QByteArray>{QByteArray("TRADE_FINISHED")});
+    QCOMPARE(ChineseTexts(x.db), ExpectedTexts(charset, QStringLiteral("计时")));
+    const QString account = QStringLiteral("yonghu");
+    QCOMPARE(x.db.Bytes(account, "biaoji"), QList<QByteArray>{QByteArray("")});
+    QCOMPARE(x.db.Rows(account).value(0).value(9), QStringLiteral("2014-11-14 04:34:42"));
+    QCOMPARE(x.db.Bytes("proxy_proxy_order", "status"),
+             QList<QByteArray>{QByteArray("TRADE_FINISHED")});
 }
 
 void RemoteDbTest::deliveriesWriteEveryCharacterSet_data() {
@@ -382,36 +399,23 @@ void RemoteDbTest::deliveriesWriteEveryCharacterSet() {
     ProductRecord counted = MakeProduct(kTitle, method::kCountedOrder);
     deliveries.Deliver(MakeOrder(kTitle, "123457", kNick), counted);
 
-    const QString account = QStringLiteral("yonghu"), order = QStringLiteral("proxy_proxy_order");
-    QCOMPARE(db.Bytes(account, "canpin"), QList<QByteArray>{Stored(charset, kTitle)});
-    QCOMPARE(db.Bytes(account, "wangwang"), QList<QByteArray>{Stored(charset, kNick)});
-    QCOMPARE(db.Bytes(account, "daili"), QList<QByteArray>{Stored(charset, kSeller)});
-    QCOMPARE(db.Bytes(order, "buyer_nick"), QList<QByteArray>{Stored(charset, kNick)});
-    QCOMPARE(db.Bytes(order, "type"), QList<QByteArray>{Stored(charset, QStringLiteral("计数"))});
-    QCOMPARE(db.Bytes(order, "storetype"),
-             QList<QByteArray>{Stored(charset, QStringLiteral("国内  "))});
+    QCOMPARE(ChineseTexts(db), ExpectedTexts(charset, QStringLiteral("计数")));
 }
 
 // A character the column's set has no room for: refused with the server's reason in strict
 // mode, stored as "?" with a warning otherwise. Either way the caller can tell.
 void RemoteDbTest::characterAColumnCannotHoldIsReported() {
-    MariaDb db(QStringLiteral("gbk"));
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
-    const QString statement = "INSERT INTO " + QuoteIdentifier(db.Name()) +
-                              ".`yonghu` (`bianhao`, `wangwang`) VALUES (?, ?)";
+    Connected x(QStringLiteral("gbk"));
+    FAHUO_CONNECT(x);
+    RemoteDb& remote = x.remote;
+    const QString statement =
+        "INSERT INTO " + x.Database() + ".`yonghu` (`bianhao`, `wangwang`) VALUES (?, ?)";
     const QString nick = QStringLiteral("小王😀");
-    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
-                         QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")));
+    QVERIFY(x.Session(QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")));
     QVERIFY(!remote.ExecuteSql(statement, {"1", nick}));
     QVERIFY2(remote.LastError().contains("wangwang") && remote.LastError().endsWith("(1366)"),
              qPrintable(remote.LastError()));
-    QVERIFY(
-        OnConnection(QStringLiteral("fahuo-remote"), QStringLiteral("SET SESSION sql_mode = ''")));
+    QVERIFY(x.Session(QStringLiteral("SET SESSION sql_mode = ''")));
     QVERIFY(remote.ExecuteSql(statement, {"2", nick}));
     QVERIFY2(remote.LastWarnings().contains("wangwang") && remote.LastWarnings().endsWith("(1366)"),
              qPrintable(remote.LastWarnings()));
@@ -434,17 +438,11 @@ void RemoteDbTest::serverMessagesReadAsWritten() {
     QFETCH(QString, statement);
     QFETCH(QVariantList, values);
     QFETCH(QString, message);
-    MariaDb db;
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
-    QVERIFY(OnConnection(QStringLiteral("fahuo-remote"),
-                         QStringLiteral("SET SESSION lc_messages = 'zh_CN'")));
-    QVERIFY(!remote.ExecuteSql(statement.arg(QuoteIdentifier(db.Name())), values));
-    const QString error = remote.LastError();
+    Connected x;
+    FAHUO_CONNECT(x);
+    QVERIFY(x.Session(QStringLiteral("SET SESSION lc_messages = 'zh_CN'")));
+    QVERIFY(!x.remote.ExecuteSql(statement.arg(x.Database()), values));
+    const QString error = x.remote.LastError();
     QVERIFY2(error.contains(message.section(' ', 0, 0)) && error.endsWith(message.section(' ', 1)),
              qPrintable(error));
 }
