@@ -1,5 +1,6 @@
 // fahuo-cli init-store: puts an empty MDBfahuo.mdb in the data folder when none is there, so a
-// first start of the window just works. An existing file is never touched.
+// first start of the window just works. An existing file is never touched; one the window could
+// not use (not a store, or not writable) fails the command with the reason.
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,6 +22,14 @@ int RunInitStore(const QStringList& argv) {
         return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     if (QFileInfo::exists(path)) {
+        LocalStore existing;
+        if (!existing.OpenExisting(path))
+            return Fail(QStringLiteral("%1 is there but is not a usable store (%2); left as it is")
+                            .arg(path, existing.LastError()));
+        if (existing.Access() == StoreAccess::ReadOnly)
+            return Fail(QStringLiteral("%1 is there but cannot be written (the file or its "
+                                       "folder is read-only); left as it is")
+                            .arg(path));
         Print(QStringLiteral("%1 is there already; left as it is\n").arg(path));
         return 0;
     }

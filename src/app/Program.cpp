@@ -129,12 +129,17 @@ void Program::Start() {
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
     window_->show();
-    storeOpen_ = store_->Open(options_.dataDir);
+    const StoreOpened opened = store_->Open(options_.dataDir);
+    storeOpen_ = static_cast<bool>(opened);
     if (!storeOpen_) {
         // The window stays usable: empty lists, every store button reporting its failure.
         dialogs_->ShowMessage(QStringLiteral("连接数据库失败！"));
         return;
     }
+    if (opened.ReadOnly())
+        dialogs_->ShowMessage(QStringLiteral(
+            "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
+            "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
 }

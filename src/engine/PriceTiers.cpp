@@ -1,5 +1,6 @@
 #include "engine/PriceTiers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,6 +45,22 @@ bool HasRest(double rest) {
     return std::fabs(rest) > 0.0000001;
 }
 
+// price ÷ value truncated; the one quotient that does not fit (the minimum ÷ −1) saturates.
+qint64 DividedSaturating(qint64 price, qint64 value) {
+    if (price == std::numeric_limits<qint64>::min() && value == -1)
+        return std::numeric_limits<qint64>::max();
+    return price / value;
+}
+
+// The latest end a grant can have: FormatDateTime writes four-digit years, and the site's
+// DATETIME columns stop there too.
+QDateTime LatestEnd(const QDateTime& like) {
+    QDateTime latest = like;
+    latest.setDate(QDate(9999, 12, 31));
+    latest.setTime(QTime(23, 59, 59));
+    return latest;
+}
+
 }  // namespace
 
 qint64 KeyCountForOrder(const OrderRecord& order, const ProductRecord& product) {
@@ -83,7 +100,7 @@ TimedGrantResult TimedGrant(const OrderRecord& order, const ProductRecord& produ
         // A tier priced below its number of days has a per-day price that truncates to 0;
         // such a tier is charged at the smallest whole price per day, 1, so the days stay
         // finite and never exceed what was paid.
-        qint64 rate = Price(product, tier) / Value(product, tier);
+        qint64 rate = DividedSaturating(Price(product, tier), Value(product, tier));
         if (rate == 0)
             rate = 1;
         const double rest = std::fmod(paid, price);
@@ -104,7 +121,10 @@ TimedGrantResult TimedGrant(const OrderRecord& order, const ProductRecord& produ
         grant.tier = 1;
         const double perLowest =
             static_cast<double>(TextToInteger(product.field(ProductRecord::LowestCount)));
-        grant.bought = lowest == 0 ? QStringLiteral("0") : NumberToText(perLowest * paid / lowest);
+        // Negative tier texts must not sell a negative count; the quotient itself is always
+        // finite, since both factors are below 2^63 and lowest is at least 1 in size.
+        grant.bought = lowest == 0 ? QStringLiteral("0")
+                                   : NumberToText(std::max(0.0, perLowest * paid / lowest));
         grant.kind = QStringLiteral("计数");
     }
     grant.given = product.field(ProductRecord::GiftCount);
@@ -112,7 +132,13 @@ TimedGrantResult TimedGrant(const OrderRecord& order, const ProductRecord& produ
     // Whole seconds, as the date-time texts written to the seller's database carry them.
     const QDateTime start = now.addMSecs(-now.time().msec());
     grant.start = start;
-    grant.end = start.addDays(grant.days).addSecs(giftHours * 3600);
+    // Whatever the tier texts hold, the grant runs from the start to at most the last second
+    // a date-time text can show: no negative days, no wrapped years.
+    const QDateTime latest = LatestEnd(start);
+    grant.days = std::clamp<qint64>(grant.days, 0, start.daysTo(latest));
+    const QDateTime end = start.addDays(grant.days);
+    const qint64 giftSeconds = Saturate(static_cast<double>(giftHours) * 3600.0);
+    grant.end = end.addSecs(std::clamp(giftSeconds, end.secsTo(start), end.secsTo(latest)));
     return grant;
 }
 

@@ -31,7 +31,8 @@ struct TimedGrantResult {
 };
 
 // 计时网验 and 计数计时网验: days by the per-day rate of the tier reached by the amount,
-// start = now, end = now + days + 赠送时 hours (whole seconds).
+// start = now, end = now + days + 赠送时 hours (whole seconds). Whatever the texts hold, days
+// is never negative and the end lies between the start and 9999-12-31 23:59:59.
 TimedGrantResult TimedGrant(const OrderRecord& order, const ProductRecord& product,
                             const QDateTime& now);
 

@@ -154,8 +154,9 @@ class KeyPageHandlers {
                   QStringLiteral("添加记录成功"), page_.addFailedMessage);
     }
 
-    // The whole paste is one transaction; a key that exists already or is empty is refused
-    // by the store and not counted.
+    // The whole paste is one transaction with one lock wait; a key that exists already or is
+    // empty is refused by the store and not counted. A store that cannot be written says so
+    // instead of reporting a success.
     void Paste() {
         const QStringList keys = SplitPastedKeys(c_.dialogs.ClipboardText());
         const QString product = Trim(c_.controls.Text(page_.productBox));
@@ -174,9 +175,14 @@ class KeyPageHandlers {
             row.insert(1, key);
             rows.append(std::move(row));
         }
-        const int added = c_.store.InsertEach(page_.table, columns, rows);
+        const StoreResult added = c_.store.InsertRows(page_.table, columns, rows);
+        if (!added) {
+            if (!c_.ReportUnwritable(added))
+                c_.dialogs.ShowMessage(QStringLiteral("添加记录失败！") + added.error);
+            return;
+        }
         c_.refresh(page_.view);
-        c_.dialogs.ShowMessage(QStringLiteral("添加记录成功！共加：%1个").arg(added));
+        c_.dialogs.ShowMessage(QStringLiteral("添加记录成功！共加：%1个").arg(added.rowsAffected));
     }
 
     // The row is found by the key it showed; with no row selected nothing matches and the
@@ -218,17 +224,31 @@ class KeyPageHandlers {
                                  in.Text(boxes.value));
     }
 
+    QString AdvancedProblem(const AdvancedBoxes& boxes) const {
+        const Controls& in = c_.controls;
+        return AdvancedConditionProblem(page_.table, in.Text(boxes.field), in.Text(boxes.op),
+                                        in.Text(boxes.value));
+    }
+
     // A condition naming no column of the table or an operator that is not a comparison is
-    // refused like a statement the store cannot run: no file.
+    // refused, and the seller is told why: no file.
     void AdvancedExport() {
         if (const auto where = Advanced(page_.advancedExport))
             Export(where, page_.advancedExportName);
+        else
+            c_.dialogs.ShowMessage(QStringLiteral("导出失败！") +
+                                   AdvancedProblem(page_.advancedExport));
     }
 
     void AdvancedDelete() {
         const auto where = Advanced(page_.advancedDelete);
-        c_.Report(where ? c_.store.Delete(page_.table, *where) : StoreResult{}, page_.view,
-                  QStringLiteral("删除数据成功"), QStringLiteral("删除数据失败！"));
+        if (!where) {
+            c_.dialogs.ShowMessage(QStringLiteral("删除数据失败！") +
+                                   AdvancedProblem(page_.advancedDelete));
+            return;
+        }
+        c_.Report(c_.store.Delete(page_.table, *where), page_.view, QStringLiteral("删除数据成功"),
+                  QStringLiteral("删除数据失败！"));
     }
 
     void RowClicked() {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 
 #include "store/StoreSchema.h"
@@ -59,6 +60,29 @@ StoreResult Refused(const QString& why) {
     return {false, 0, why};
 }
 
+// A statement that only reads waits this long, blocking, for another program to finish its
+// commit; longer holds are met by the servicing lock wait of the writers.
+constexpr int kReadWaitMs = 250;
+const QString kReadWait = QStringLiteral("PRAGMA busy_timeout = 250");
+const QString kNoBusyWait = QStringLiteral("PRAGMA busy_timeout = 0");
+constexpr int kLockRetryMs = 50;
+// SQLite releases or rolls back the most recent savepoint of a name, so one name serves every
+// nesting depth.
+const QString kSavepoint = QStringLiteral("fahuo_nested");
+
+StoreFailure FailureOf(const QSqlError& error) {
+    switch (error.nativeErrorCode().toInt() & 0xFF) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return StoreFailure::Locked;
+        case 8:   // SQLITE_READONLY: the file cannot be opened for writing
+        case 14:  // SQLITE_CANTOPEN: here, the journal beside it cannot be created
+            return StoreFailure::ReadOnly;
+        default:
+            return StoreFailure::Refused;
+    }
+}
+
 // Removes a connection once nothing uses it any more.
 void DropConnection(const QString& name) {
     {
@@ -75,7 +99,11 @@ QString LocalStore::FileName() {
     return QStringLiteral("MDBfahuo.mdb");
 }
 
-LocalStore::LocalStore() : connection_(NewConnectionName("store")) {}
+LocalStore::LocalStore(Clock* clock) : clock_(clock), connection_(NewConnectionName("store")) {}
+
+Clock& LocalStore::WaitClock() const {
+    return clock_ ? *clock_ : ProgramClock();
+}
 
 LocalStore::~LocalStore() {
     if (QSqlDatabase::contains(connection_))
@@ -102,6 +130,9 @@ bool LocalStore::Open(const QString& dataDir) {
 
 bool LocalStore::OpenExisting(const QString& path) {
     open_ = false;
+    access_ = StoreAccess::Unusable;
+    depth_ = 0;
+    committing_ = false;
     path_ = QFileInfo(path).absoluteFilePath();
     if (QSqlDatabase::contains(connection_))
         DropConnection(connection_);
@@ -113,14 +144,40 @@ bool LocalStore::OpenExisting(const QString& path) {
         return false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kReadWaitMs));
     if (!db.open()) {
         lastError_ = db.lastError().text();
         return false;
     }
     open_ = true;
     lastError_.clear();
+    access_ = ProbeAccess();
     return true;
+}
+
+// Whether a change could be written: the write lock is taken and a table created, which needs
+// the journal beside the file, then everything is rolled back. A store locked at this moment
+// counts as writable; its changes will say so when it stays locked.
+StoreAccess LocalStore::ProbeAccess() {
+    Exec(kNoBusyWait);
+    StoreAccess access = StoreAccess::Writable;
+    QSqlQuery q(Database());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (FailureOf(q.lastError()) == StoreFailure::ReadOnly)
+            access = StoreAccess::ReadOnly;
+    } else {
+        QSqlQuery write(Database());
+        if (!write.exec(QStringLiteral("CREATE TABLE \"fahuo-write-check\"(x)")) &&
+            FailureOf(write.lastError()) == StoreFailure::ReadOnly)
+            access = StoreAccess::ReadOnly;
+        write.finish();
+        q.finish();
+        Exec(QStringLiteral("ROLLBACK"));
+    }
+    Exec(kReadWait);
+    if (access == StoreAccess::ReadOnly)
+        lastError_ = QStringLiteral("%1 cannot be written").arg(path_);
+    return access;
 }
 
 // Looks at the file through a read-only connection first, so that a file which is not a store
@@ -185,31 +242,56 @@ QSqlQuery LocalStore::Prepare(const QString& statement, QString* error) {
 
 StoreResult LocalStore::Run(QSqlQuery& query) {
     if (!query.exec())
-        return Refused(query.lastError().text());
+        return {false, 0, query.lastError().text(), FailureOf(query.lastError())};
     StoreResult r{true, query.numRowsAffected(), {}};
     query.finish();
     return r;
 }
 
-StoreResult LocalStore::Insert(const QString& table, const QStringList& columns,
-                               const QStringList& values) {
-    if (!open_)
-        return Refused(QStringLiteral("the store is not open"));
-    if (!KnownColumns(table, columns) || columns.size() != values.size())
-        return Refused(QStringLiteral("unknown table or columns"));
-    QString error;
-    QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
-    if (!error.isEmpty())
-        return Refused(error);
-    for (const QString& v : values)
-        q.addBindValue(Bindable(v));
-    return Run(q);
+StoreResult LocalStore::Fail(const QString& error, StoreFailure failure) {
+    lastError_ = error;
+    lastFailure_ = failure;
+    return Failed();
 }
 
-int LocalStore::InsertEach(const QString& table, const QStringList& columns,
-                           const QList<QStringList>& rows) {
+bool LocalStore::Exec(const QString& statement) {
+    QSqlQuery q(Database());
+    return q.exec(statement);
+}
+
+StoreResult LocalStore::Write(const std::function<StoreResult()>& change) {
+    if (!open_)
+        return Fail(QStringLiteral("the store is not open"), StoreFailure::NotOpen);
+    StoreTransaction transaction(*this);
+    if (!transaction.Active())
+        return Failed();
+    const StoreResult result = change();
+    if (!result)
+        return result;
+    if (!transaction.Commit())
+        return Failed();
+    return result;
+}
+
+StoreResult LocalStore::Insert(const QString& table, const QStringList& columns,
+                               const QStringList& values) {
+    if (!KnownColumns(table, columns) || columns.size() != values.size())
+        return Refused(QStringLiteral("unknown table or columns"));
+    return Write([&] {
+        QString error;
+        QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
+        if (!error.isEmpty())
+            return Refused(error);
+        for (const QString& v : values)
+            q.addBindValue(Bindable(v));
+        return Run(q);
+    });
+}
+
+StoreResult LocalStore::InsertRows(const QString& table, const QStringList& columns,
+                                   const QList<QStringList>& rows) {
     qsizetype i = 0;
-    return InsertEach(table, columns, [&](QStringList* row) {
+    return InsertRows(table, columns, [&](QStringList* row) {
         if (i == rows.size())
             return false;
         *row = rows[i++];
@@ -217,75 +299,87 @@ int LocalStore::InsertEach(const QString& table, const QStringList& columns,
     });
 }
 
+StoreResult LocalStore::InsertRows(const QString& table, const QStringList& columns,
+                                   const std::function<bool(QStringList* row)>& next) {
+    if (!KnownColumns(table, columns))
+        return Refused(QStringLiteral("unknown table or columns"));
+    return Write([&] {
+        QString error;
+        QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
+        if (!error.isEmpty())
+            return Refused(error);
+        int added = 0;
+        QStringList row;
+        while (next(&row)) {
+            if (row.size() != columns.size())
+                continue;
+            for (int i = 0; i < row.size(); ++i)
+                q.bindValue(i, Bindable(row[i]));
+            if (q.exec())
+                ++added;
+        }
+        q.finish();
+        return StoreResult{true, added, {}};
+    });
+}
+
+int LocalStore::InsertEach(const QString& table, const QStringList& columns,
+                           const QList<QStringList>& rows) {
+    const StoreResult r = InsertRows(table, columns, rows);
+    return r ? r.rowsAffected : 0;
+}
+
 int LocalStore::InsertEach(const QString& table, const QStringList& columns,
                            const std::function<bool(QStringList* row)>& next) {
-    if (!open_ || !KnownColumns(table, columns))
-        return 0;
-    StoreTransaction transaction(*this);
-    if (!transaction.Active())
-        return 0;
-    QString error;
-    QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
-    if (!error.isEmpty())
-        return 0;
-    int added = 0;
-    QStringList row;
-    while (next(&row)) {
-        if (row.size() != columns.size())
-            continue;
-        for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, Bindable(row[i]));
-        if (q.exec())
-            ++added;
-    }
-    q.finish();
-    return transaction.Commit() ? added : 0;
+    const StoreResult r = InsertRows(table, columns, next);
+    return r ? r.rowsAffected : 0;
 }
 
 StoreResult LocalStore::Update(const QString& table, const QStringList& columns,
                                const QStringList& values, const StoreCondition& where) {
-    if (!open_)
-        return Refused(QStringLiteral("the store is not open"));
     if (!KnownColumns(table, columns) || columns.size() != values.size() ||
         !KnownCondition(table, where))
         return Refused(QStringLiteral("unknown table, columns or condition"));
-    QString error;
-    QSqlQuery q = Prepare(
-        QStringLiteral("update %1 set %2%3")
-            .arg(QuotedName(table), JoinedNames(columns, QStringLiteral("=?")), WhereClause(where)),
-        &error);
-    if (!error.isEmpty())
-        return Refused(error);
-    for (const QString& v : values)
-        q.addBindValue(Bindable(v));
-    q.addBindValue(where.value);
-    return Run(q);
+    return Write([&] {
+        QString error;
+        QSqlQuery q =
+            Prepare(QStringLiteral("update %1 set %2%3")
+                        .arg(QuotedName(table), JoinedNames(columns, QStringLiteral("=?")),
+                             WhereClause(where)),
+                    &error);
+        if (!error.isEmpty())
+            return Refused(error);
+        for (const QString& v : values)
+            q.addBindValue(Bindable(v));
+        q.addBindValue(where.value);
+        return Run(q);
+    });
 }
 
 StoreResult LocalStore::Delete(const QString& table, const StoreCondition& where) {
-    if (!open_)
-        return Refused(QStringLiteral("the store is not open"));
     if (!KnownCondition(table, where))
         return Refused(QStringLiteral("unknown table or condition"));
-    QString error;
-    QSqlQuery q = Prepare(
-        QStringLiteral("delete from %1%2").arg(QuotedName(table), WhereClause(where)), &error);
-    if (!error.isEmpty())
-        return Refused(error);
-    q.addBindValue(where.value);
-    return Run(q);
+    return Write([&] {
+        QString error;
+        QSqlQuery q = Prepare(
+            QStringLiteral("delete from %1%2").arg(QuotedName(table), WhereClause(where)), &error);
+        if (!error.isEmpty())
+            return Refused(error);
+        q.addBindValue(where.value);
+        return Run(q);
+    });
 }
 
 StoreResult LocalStore::DeleteAll(const QString& table) {
-    if (!open_)
-        return Refused(QStringLiteral("the store is not open"));
     if (!TableSchemaFor(table))
         return Refused(QStringLiteral("unknown table"));
-    QString error;
-    QSqlQuery q = Prepare(QStringLiteral("delete from %1").arg(QuotedName(table)), &error);
-    if (!error.isEmpty())
-        return Refused(error);
-    return Run(q);
+    return Write([&] {
+        QString error;
+        QSqlQuery q = Prepare(QStringLiteral("delete from %1").arg(QuotedName(table)), &error);
+        if (!error.isEmpty())
+            return Refused(error);
+        return Run(q);
+    });
 }
 
 std::optional<QList<QStringList>> LocalStore::Select(const QString& table,
@@ -337,17 +431,83 @@ std::optional<QStringList> LocalStore::ReadProduct(const QString& title) {
     return fields;
 }
 
+StoreResult LocalStore::RunTakingLock(const QString& statement) {
+    Clock& clock = WaitClock();
+    const qint64 start = clock.UptimeMs();
+    while (true) {
+        // The attempt itself never blocks; the waiting is done below, servicing the window.
+        Exec(kNoBusyWait);
+        QSqlQuery q(Database());
+        const bool ok = q.exec(statement);
+        const QSqlError error = q.lastError();
+        q.finish();
+        Exec(kReadWait);
+        if (ok)
+            return {true, 0, {}};
+        const StoreFailure failure = FailureOf(error);
+        const qint64 waited = clock.UptimeMs() - start;
+        if (failure != StoreFailure::Locked || waited >= kLockWaitMs)
+            return Fail(error.text(), failure);
+        clock.Delay(static_cast<int>(std::min<qint64>(kLockRetryMs, kLockWaitMs - waited)));
+    }
+}
+
 bool LocalStore::BeginTransaction() {
-    return open_ && Database().transaction();
+    if (!open_) {
+        Fail(QStringLiteral("the store is not open"), StoreFailure::NotOpen);
+        return false;
+    }
+    if (committing_) {
+        // Whatever started now would be written by, or lost with, the commit under way.
+        Fail(QStringLiteral("the store is committing"), StoreFailure::Locked);
+        return false;
+    }
+    if (depth_ > 0) {
+        if (!Exec(QStringLiteral("SAVEPOINT ") + kSavepoint)) {
+            Fail(Database().lastError().text(), StoreFailure::Refused);
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
+    if (access_ == StoreAccess::ReadOnly) {
+        Fail(QStringLiteral("%1 cannot be written").arg(path_), StoreFailure::ReadOnly);
+        return false;
+    }
+    if (!RunTakingLock(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    depth_ = 1;
+    return true;
 }
 
 bool LocalStore::Commit() {
-    return open_ && Database().commit();
+    if (!open_ || depth_ == 0)
+        return false;
+    if (depth_ > 1) {
+        if (!Exec(QStringLiteral("RELEASE ") + kSavepoint))
+            return false;
+        --depth_;
+        return true;
+    }
+    committing_ = true;
+    const bool ok = RunTakingLock(QStringLiteral("COMMIT")).ok;
+    committing_ = false;
+    if (ok)
+        depth_ = 0;
+    return ok;
 }
 
 void LocalStore::Rollback() {
-    if (open_)
-        Database().rollback();
+    if (!open_ || depth_ == 0)
+        return;
+    if (depth_ > 1) {
+        Exec(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+        Exec(QStringLiteral("RELEASE ") + kSavepoint);
+        --depth_;
+        return;
+    }
+    Exec(QStringLiteral("ROLLBACK"));
+    depth_ = 0;
 }
 
 bool CreateEmptyStore(const QString& path, QString* error) {

@@ -9,50 +9,80 @@
 #include <functional>
 #include <optional>
 
+#include "platform/Clock.h"
 #include "store/StoreCondition.h"
 
 namespace fahuo {
 
+// Why a change did not happen: the statement itself was refused (a repeated or empty key, an
+// unknown column), or the store could not be written at all.
+enum class StoreFailure {
+    Refused,
+    Locked,    // another program held the write lock for the whole wait
+    ReadOnly,  // the file or its folder cannot be written
+    NotOpen,
+};
+
 // The outcome of one statement: whether the engine ran it (a statement matching no row is a
-// success) and, when not, the engine's words for it.
+// success) and, when not, the engine's words for it and the kind of failure.
 struct StoreResult {
     bool ok = false;
     int rowsAffected = 0;
     QString error;
+    StoreFailure failure = StoreFailure::Refused;
     explicit operator bool() const { return ok; }
 };
+
+// What the program may do with the store file it opened.
+enum class StoreAccess { Unusable, ReadOnly, Writable };
 
 // The local store, MDBfahuo.mdb: one SQLite connection kept for the life of the process. Every
 // reader runs a query of its own and every value is bound, so a title, key or template holding
 // a quote or a backslash is stored as typed.
+//
+// Every change runs in a transaction that takes the write lock at its start. While another
+// program holds that lock, the store tries again between the clock's servicing waits (the
+// window keeps working) for at most kLockWaitMs per operation, however many rows it writes;
+// then the operation fails as Locked and nothing of it is written.
 class LocalStore {
   public:
     static QString FileName();  // "MDBfahuo.mdb"
+    static constexpr int kLockWaitMs = 2000;
 
-    LocalStore();
+    // The clock serves the lock waits; without one, the program clock does.
+    explicit LocalStore(Clock* clock = nullptr);
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
     LocalStore& operator=(const LocalStore&) = delete;
 
     // Opens MDBfahuo.mdb in the data folder; a missing file is created with the empty tables.
-    // False for a file that is not a usable store, which is then left exactly as it was.
+    // False for a file that is not a usable store, which is then left exactly as it was. A
+    // store that can be read but not written opens, with Access() ReadOnly.
     bool Open(const QString& dataDir);
     // Opens an existing store file; never creates one.
     bool OpenExisting(const QString& path);
     bool IsOpen() const { return open_; }
+    StoreAccess Access() const { return access_; }
     QString DataDir() const;
     QString LastError() const { return lastError_; }
+    // The kind of the last failure of a change or a transaction start.
+    StoreFailure LastFailure() const { return lastFailure_; }
 
     // The connection, for the table models and the statements of this library.
     QSqlDatabase Database() const;
 
     StoreResult Insert(const QString& table, const QStringList& columns, const QStringList& values);
     // Inserts every row in one transaction; a row the store refuses (a repeated or empty key)
-    // is skipped. Returns the number of rows that went in, 0 when the transaction failed.
+    // is skipped. next fills the row and returns false after the last one, so a long series
+    // never sits in memory. On success rowsAffected is the number of rows that went in; a
+    // failed transaction writes none.
+    StoreResult InsertRows(const QString& table, const QStringList& columns,
+                           const std::function<bool(QStringList* row)>& next);
+    StoreResult InsertRows(const QString& table, const QStringList& columns,
+                           const QList<QStringList>& rows);
+    // The number of rows InsertRows put in, 0 when the transaction failed.
     int InsertEach(const QString& table, const QStringList& columns,
                    const QList<QStringList>& rows);
-    // The same for rows made one at a time: next fills the row and returns false after the
-    // last one, so a long series never sits in memory.
     int InsertEach(const QString& table, const QStringList& columns,
                    const std::function<bool(QStringList* row)>& next);
     // Sets the columns on every row that meets the condition.
@@ -81,23 +111,50 @@ class LocalStore {
     // A statement prepared on this connection, for the loops that run one statement many times.
     QSqlQuery Prepare(const QString& statement, QString* error = nullptr);
 
+    // Starts a transaction holding the write lock (BEGIN IMMEDIATE), after at most one lock
+    // wait; false at once for a store that is read-only or not open, false after the wait for
+    // one that stayed locked (LastFailure() tells which). Inside a transaction it starts a
+    // nested one (a savepoint) that commits or rolls back on its own, without waiting.
+    // Nothing may wait for the clock while a transaction is open: a window event run in the
+    // wait would write into it.
     bool BeginTransaction();
+    // Commits the innermost transaction. The outermost may have to wait for another
+    // program's readers to finish (servicing waits, at most kLockWaitMs); meanwhile no new
+    // transaction can start on this connection. False when it could not commit; the
+    // transaction is then still open and must be rolled back.
     bool Commit();
     void Rollback();
 
   private:
     bool OpenChecked(const QString& path);
+    StoreAccess ProbeAccess();
     StoreResult Run(QSqlQuery& query);
+    // Runs one change inside a transaction of its own (or a nested one).
+    StoreResult Write(const std::function<StoreResult()>& change);
+    // Runs a statement that needs the write lock, trying again between servicing waits while
+    // another program holds it.
+    StoreResult RunTakingLock(const QString& statement);
+    bool Exec(const QString& statement);
+    StoreResult Fail(const QString& error, StoreFailure failure);
+    StoreResult Failed() const { return {false, 0, lastError_, lastFailure_}; }
+    Clock& WaitClock() const;
     QStringList TakeKeys(const QString& table, const QStringList& matchColumns,
                          const QStringList& matchValues, const QString& buyerNick, qint64 n);
 
+    Clock* clock_;
     QString connection_;
     QString path_;
     QString lastError_;
+    StoreFailure lastFailure_ = StoreFailure::Refused;
+    StoreAccess access_ = StoreAccess::Unusable;
     bool open_ = false;
+    int depth_ = 0;  // open transactions, the outermost included
+    bool committing_ = false;
 };
 
-// One transaction over the store: rolled back unless Commit() is called.
+// One transaction over the store: rolled back unless Commit() is called. Active() is false
+// when it could not start (the store's LastFailure() says why); it holds the write lock from
+// its start otherwise.
 class StoreTransaction {
   public:
     explicit StoreTransaction(LocalStore& store)

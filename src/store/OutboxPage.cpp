@@ -47,8 +47,16 @@ class OutboxPage {
         for (const PastedMailbox& box : ParsePastedMailboxes(c_.dialogs.ClipboardText()))
             rows.append(
                 {product, box.address, box.password, SmtpHostForAddress(box.address), port});
-        c_.store.InsertEach(table::kOutbox, Columns(), rows);
-        c_.refresh(view::kOutbox);
+        Inserted(c_.store.InsertRows(table::kOutbox, Columns(), rows));
+    }
+
+    // Paste and generation show nothing when they worked; a store that could not be written
+    // is reported.
+    void Inserted(const StoreResult& result) {
+        if (result)
+            c_.refresh(view::kOutbox);
+        else
+            c_.ReportUnwritable(result);
     }
 
     void Modify() {
@@ -92,7 +100,7 @@ class OutboxPage {
         const QString password = in.Text(QStringLiteral("编辑框5"));
         qint64 n = first;
         bool more = first <= last;
-        c_.store.InsertEach(table::kOutbox, Columns(), [&](QStringList* row) {
+        Inserted(c_.store.InsertRows(table::kOutbox, Columns(), [&](QStringList* row) {
             if (!more)
                 return false;
             *row = {product, prefix + QString::number(n) + suffix, password, kEnterpriseSmtpHost,
@@ -103,8 +111,7 @@ class OutboxPage {
             else
                 more = false;
             return true;
-        });
-        c_.refresh(view::kOutbox);
+        }));
     }
 
     void RowClicked() {

@@ -101,9 +101,8 @@ class ProductEditor {
             c_.controls.SetText(FieldBox(k), c_.controls.Cell(view::kProducts, row, k));
     }
 
-    // Moves a title in all four tables, one statement each, pausing between them as the seller
-    // is used to. The titles are read once: a box edited during a pause cannot make the later
-    // tables move to another title than the first ones.
+    // Moves a title in all four tables in one transaction: all of them or, when one is
+    // refused (the new title is a product already) or the store cannot be written, none.
     void Rename() {
         if (!c_.dialogs.AskYesNo(QStringLiteral("真的要替换么？不可恢复的啦，用新的产品名？"),
                                  QStringLiteral("提示")))
@@ -120,16 +119,35 @@ class ProductEditor {
             {table::kCardKeys, view::kCardKeys},
             {table::kCountKeys, view::kCountKeys},
         };
-        bool first = true;
-        for (const auto& [tableName, viewName] : steps) {
-            if (!first)
-                c_.clock.Delay(100);
-            first = false;
-            // Results are not reported one by one: the seller sees the one message below.
-            c_.store.Update(tableName, {kTitle}, {now}, StoreCondition::Equals(kTitle, old));
-            c_.refresh(viewName);
+        StoreResult result;
+        {
+            StoreTransaction transaction(c_.store);
+            if (!transaction.Active()) {
+                result = {false, 0, c_.store.LastError(), c_.store.LastFailure()};
+            } else {
+                for (const auto& step : steps) {
+                    result = c_.store.Update(step.first, {kTitle}, {now},
+                                             StoreCondition::Equals(kTitle, old));
+                    if (!result)
+                        break;
+                }
+                if (result && !transaction.Commit())
+                    result = {false, 0, c_.store.LastError(), c_.store.LastFailure()};
+            }
         }
-        c_.clock.Delay(100);
+        if (!result) {
+            if (c_.ReportUnwritable(result))
+                return;
+            // 产品 is unique in 产品表 only, so a refusal means the new title is taken there.
+            c_.dialogs.ShowMessage(result.error.contains(QLatin1String("UNIQUE"))
+                                       ? QStringLiteral("更新产品失败！产品表中已有") + now +
+                                             QStringLiteral("，数据库中什么都没有替换")
+                                       : QStringLiteral("更新产品失败！数据库中什么都没有替换：") +
+                                             result.error);
+            return;
+        }
+        for (const auto& step : steps)
+            c_.refresh(step.second);
         c_.dialogs.ShowMessage(QStringLiteral("更新产品成功！数据库中所有的") + old +
                                QStringLiteral("已经替换为：") + now);
     }

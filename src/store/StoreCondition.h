@@ -27,4 +27,9 @@ const QStringList& AllowedOperators();
 std::optional<StoreCondition> AdvancedCondition(const QString& table, const QString& field,
                                                 const QString& op, const QString& value);
 
+// Why AdvancedCondition refuses the three texts, in the seller's words; empty when it takes
+// them.
+QString AdvancedConditionProblem(const QString& table, const QString& field, const QString& op,
+                                 const QString& value);
+
 }  // namespace fahuo

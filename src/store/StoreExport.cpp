@@ -28,10 +28,16 @@ bool WriteExport(PageContext& context, const QStringList& lines, const QString& 
     QSaveFile file(QDir(context.store.DataDir()).filePath(name));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(EncodeGbk(text));
+    // An export is the seller's backup: a key GBK cannot hold must not come out as "?", so such
+    // a file is written in UTF-8, marked as such for the editors that read it.
+    const bool gbk = FitsGbk(text);
+    file.write(gbk ? EncodeGbk(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     if (!file.commit())
         return false;
-    context.dialogs.ShowMessage(name + QStringLiteral("导出完毕，保存在软件文件夹中"));
+    QString message = name + QStringLiteral("导出完毕，保存在软件文件夹中");
+    if (!gbk)
+        message += QStringLiteral("（其中有GBK表示不了的字符，文件已存为UTF-8）");
+    context.dialogs.ShowMessage(message);
     return true;
 }
 

@@ -6,7 +6,7 @@
 namespace fahuo {
 
 StoreModule::StoreModule(Controls& controls, UserDialogs& dialogs, Clock& clock)
-    : controls_(controls), dialogs_(dialogs), clock_(clock) {
+    : store_(&clock), controls_(controls), dialogs_(dialogs), clock_(clock) {
     for (const QString& name : ViewNames())
         models_.append(new StoreTableModel(store_, name));
     context_ = std::make_unique<PageContext>(PageContext{
@@ -18,15 +18,14 @@ StoreModule::~StoreModule() {
     qDeleteAll(models_);
 }
 
-bool StoreModule::Open(const QString& dataDir) {
-    const bool ok = store_.Open(dataDir);
+StoreOpened StoreModule::Open(const QString& dataDir) {
     // The delivery journal's tables join any store, old or new; a store that cannot take them
     // (read-only) still opens, and the deliveries then refuse to run without their memory.
-    if (ok)
+    if (store_.Open(dataDir))
         DeliveryJournal::EnsureTables(store_);
     for (StoreTableModel* m : models_)
         m->Refresh();
-    return ok;
+    return {store_.Access()};
 }
 
 StoreTableModel* StoreModule::ViewModel(const QString& viewName) {

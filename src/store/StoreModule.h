@@ -15,10 +15,18 @@
 
 namespace fahuo {
 
+// What StoreModule::Open found. True when the store can be used; a store that can be read but
+// not written is usable, and the window says so at start.
+struct StoreOpened {
+    StoreAccess access = StoreAccess::Unusable;
+    explicit operator bool() const { return access != StoreAccess::Unusable; }
+    bool ReadOnly() const { return access == StoreAccess::ReadOnly; }
+};
+
 // The local store as the window sees it. The window makes one StoreModule at start-up, calls
-// Open(dataDir) (false: show "连接数据库失败！"), creates QTableViews with the object names
-// 超级列表框_发货, 超级列表框_卡密, 超级列表框_直接计数 and 超级列表框_发件箱 over
-// ViewModel(name) (widths and headers from ViewColumns(name)), and connects every entry of
+// Open(dataDir) (false: show "连接数据库失败！"; read-only: tell the seller), creates QTableViews
+// with the object names 超级列表框_发货, 超级列表框_卡密, 超级列表框_直接计数 and 超级列表框_发件箱
+// over ViewModel(name) (widths and headers from ViewColumns(name)), and connects every entry of
 // Actions() to the control it names: the maintenance buttons of the outbox, product, card-key
 // and count-key pages, the row clicks of the four views and the method choice of 组合框_产品方式.
 // The deliveries take keys through store() and refresh the key views through the Refresh calls.
@@ -31,8 +39,9 @@ class StoreModule {
 
     // Opens (or, when missing, creates) MDBfahuo.mdb in the data folder and fills the four
     // views. False when the file is not a usable store; it is then left untouched, the views
-    // stay empty and every maintenance button reports its failure.
-    bool Open(const QString& dataDir);
+    // stay empty and every maintenance button reports its failure. A store that cannot be
+    // written opens ReadOnly: the views fill, every change reports why it failed.
+    StoreOpened Open(const QString& dataDir);
 
     LocalStore& store() { return store_; }
     DeliveryJournal& journal() { return journal_; }

@@ -10,8 +10,10 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
+#include "store/LocalStore.h"
 #include "store/StoreModule.h"
 #include "support/RecordingDialogs.h"
+#include "support/Unwritable.h"
 
 using fahuo::test::RecordingDialogs;
 
@@ -24,6 +26,7 @@ class WindowStoreTest : public QObject {
     void cleanup();
 
     void unusableStoreIsReported();
+    void readOnlyStoreIsReported();
     void keyPageThroughTheWindow_data();
     void keyPageThroughTheWindow();
     void methodChoiceAndProductRow();
@@ -113,6 +116,21 @@ void WindowStoreTest::unusableStoreIsReported() {
     Click(QStringLiteral("按钮13"));
     QCOMPARE(dialogs_.messages,
              QStringList({QStringLiteral("添加记录失败！卡密不能重复，也不能空")}));
+}
+
+// A store the program can read but not write: the seller hears of it at start, not at the
+// first delivery that cannot mark its keys.
+void WindowStoreTest::readOnlyStoreIsReported() {
+    QVERIFY(fahuo::CreateEmptyStore(dir_->filePath(QStringLiteral("MDBfahuo.mdb"))));
+    fahuo::test::Unwritable unwritable(dir_->path());
+    if (!unwritable.Holds())
+        QSKIP("neither permissions nor the immutable attribute stop writes here");
+    StartProgram();
+    QVERIFY(program_->StoreOpen());
+    QCOMPARE(dialogs_.messages,
+             QStringList({QStringLiteral(
+                 "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
+                 "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。")}));
 }
 
 void WindowStoreTest::keyPageThroughTheWindow_data() {

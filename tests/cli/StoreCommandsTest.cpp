@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/CliRunner.h"
+#include "support/Unwritable.h"
 
 using namespace fahuo::test;
 
@@ -14,6 +15,9 @@ class StoreCommandsTest : public QObject {
     Q_OBJECT
   private slots:
     void initStoreCreatesOnce();
+    void initStoreOnAnUnusableFile_data();
+    void initStoreOnAnUnusableFile();
+    void initStoreOnAReadOnlyStore();
     void initStoreFailures_data();
     void initStoreFailures();
     void buildPutsAStoreBesideThePrograms();
@@ -37,16 +41,54 @@ void StoreCommandsTest::initStoreCreatesOnce() {
     QVERIFY(r.out.contains("created"));
     QVERIFY(Bytes(path).startsWith("SQLite format 3"));
 
-    // Something of the seller's under that name is never replaced.
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("the seller's own data");
-    }
+    // A second run finds the store and leaves it.
+    const QByteArray store = Bytes(path);
     r = RunCli({"init-store", "--data-dir", dir.path()});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("left as it is"));
-    QCOMPARE(Bytes(path), QByteArray("the seller's own data"));
+    QCOMPARE(Bytes(path), store);
+}
+
+void StoreCommandsTest::initStoreOnAnUnusableFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("the seller's own file")
+        << QByteArray("the seller's own data") << QByteArray("not a usable store");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("not a usable store");
+}
+
+// Something of the seller's under that name is never replaced, and is not passed off as a store.
+void StoreCommandsTest::initStoreOnAnUnusableFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MDBfahuo.mdb");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const CliResult r = RunCli({"init-store", "--data-dir", dir.path()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.contains(why) && r.err.contains("left as it is"), r.err.constData());
+    QCOMPARE(Bytes(path), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"MDBfahuo.mdb"});
+}
+
+void StoreCommandsTest::initStoreOnAReadOnlyStore() {
+    QTemporaryDir dir;
+    QCOMPARE(RunCli({"init-store", "--data-dir", dir.path()}).exitCode, 0);
+    const QString path = dir.filePath("MDBfahuo.mdb");
+    const QByteArray store = Bytes(path);
+    Unwritable unwritable(dir.path());
+    if (!unwritable.Holds())
+        QSKIP("neither permissions nor the immutable attribute stop writes here");
+    const CliResult r = RunCli({"init-store", "--data-dir", dir.path()});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("cannot be written"), r.err.constData());
+    QCOMPARE(Bytes(path), store);
 }
 
 void StoreCommandsTest::initStoreFailures_data() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private database on the test MariaDB (started by ./test, addresses in FAHUO_MYSQL_*), with
-// the seller's two tables as a web site would define them, dropped again at the end.
+// the seller's two tables as a web site would define them (in utf8mb4 unless another character
+// set is asked for), dropped again at the end.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,8 @@ namespace fahuo::test {
 
 class MariaDb {
   public:
+    explicit MariaDb(QString charset = QStringLiteral("utf8mb4")) : charset_(std::move(charset)) {}
+
     static bool Available() { return !qEnvironmentVariableIsEmpty("FAHUO_MYSQL_PORT"); }
     static QString Host() { return qEnvironmentVariable("FAHUO_MYSQL_HOST"); }
     static QString Port() { return qEnvironmentVariable("FAHUO_MYSQL_PORT"); }
@@ -39,20 +42,22 @@ class MariaDb {
         }
         const QString db = QuoteIdentifier(name_);
         const QStringList ddl = {
-            "CREATE DATABASE " + db + " CHARACTER SET utf8mb4",
+            "CREATE DATABASE " + db + " CHARACTER SET " + charset_,
             "CREATE TABLE " + db +
                 ".yonghu (id INT AUTO_INCREMENT PRIMARY KEY, bianhao VARCHAR(64), "
                 "wangwang VARCHAR(64), canpin VARCHAR(255), danjia VARCHAR(32), "
                 "baotian VARCHAR(32), baoyue VARCHAR(32), shuliang VARCHAR(32), "
                 "zongjia VARCHAR(32), tiansu VARCHAR(32), `from` DATETIME, `to` DATETIME, "
-                "biaoji VARCHAR(128), daili VARCHAR(64)) CHARACTER SET utf8mb4",
+                "biaoji VARCHAR(128), daili VARCHAR(64)) CHARACTER SET " +
+                charset_,
             "CREATE TABLE " + db +
                 ".proxy_proxy_order (aid INT AUTO_INCREMENT PRIMARY KEY, orderid VARCHAR(64), "
                 "buynum VARCHAR(32), givenum VARCHAR(32), getnum VARCHAR(32), type VARCHAR(16), "
                 "starttime DATETIME, endtime DATETIME, incto VARCHAR(32) NULL, "
                 "inctime VARCHAR(32), num VARCHAR(8), total_fee VARCHAR(16), price VARCHAR(16), "
                 "buyer_nick VARCHAR(64), num_iid VARCHAR(32), status VARCHAR(32), "
-                "storetype VARCHAR(16)) CHARACTER SET utf8mb4",
+                "storetype VARCHAR(16)) CHARACTER SET " +
+                charset_,
         };
         for (const QString& statement : ddl) {
             QSqlQuery q(QSqlDatabase::database(kAdmin));
@@ -111,8 +116,21 @@ class MariaDb {
         return rows;
     }
 
+    // The bytes stored in one column of every row, in the table's (primary key) order.
+    QList<QByteArray> Bytes(const QString& table, const QString& column) const {
+        QList<QByteArray> bytes;
+        QSqlQuery q(QSqlDatabase::database(kAdmin));
+        if (!q.exec("SELECT CAST(" + QuoteIdentifier(column) + " AS BINARY) FROM " +
+                    QuoteIdentifier(name_) + "." + QuoteIdentifier(table)))
+            return bytes;
+        while (q.next())
+            bytes.append(q.value(0).toByteArray());
+        return bytes;
+    }
+
   private:
     inline static const QString kAdmin = QStringLiteral("test-admin");
+    QString charset_;
     QString name_;
 };
 

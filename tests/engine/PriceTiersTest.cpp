@@ -2,6 +2,7 @@
 
 #include "engine/PriceTiers.h"
 #include "store/DeliveryMethod.h"
+#include "text/DateTimeText.h"
 
 using namespace fahuo;
 
@@ -60,6 +61,8 @@ class PriceTiersTest : public QObject {
     void timedGrant_data();
     void timedGrant();
     void timedGrantTimes();
+    void timedGrantBounds_data();
+    void timedGrantBounds();
     void methodFieldTable();
 };
 
@@ -118,6 +121,16 @@ void PriceTiersTest::keyCount_data() {
         << qint64(30);
     QTest::newRow("nothing set") << Product(method::kDirectCount, {}, "3") << Order("10", 4)
                                  << qint64(3);
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("huge value saturates")
+        << Product(method::kDirectCount, {{"1", "99999999999999999999"}}, "5") << Order("1", 2)
+        << max;
+    QTest::newRow("huge gift saturates")
+        << Product(method::kDirectCount, {{"1", "9000000000000000000"}}, "9000000000000000000")
+        << Order("1", 1) << max;
+    QTest::newRow("huge negative value saturates")
+        << Product(method::kDirectCount, {{"1", "-99999999999999999999"}}) << Order("1", 3) << min;
 }
 
 void PriceTiersTest::keyCount() {
@@ -233,6 +246,69 @@ void PriceTiersTest::timedGrantTimes() {
     QCOMPARE(g.start, QDateTime(QDate(2014, 11, 14), QTime(4, 34, 42)));
     QCOMPARE(g.end, QDateTime(QDate(2014, 12, 19), QTime(16, 34, 42)));
     QCOMPARE(g.tier, 2);
+}
+
+// Tier texts the seller may type by mistake: nothing traps, overflows or ends before it starts.
+void PriceTiersTest::timedGrantBounds_data() {
+    QTest::addColumn<ProductRecord>("product");
+    QTest::addColumn<OrderRecord>("order");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("bought");
+    const QDate startDay(2014, 11, 14);
+    const QTime startTime(4, 34, 42);
+    const QDateTime start(startDay, startTime);
+    const qint64 daysToLast = startDay.daysTo(QDate(9999, 12, 31));
+    const QDateTime lastDay(QDate(9999, 12, 31), startTime);
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59));
+    // The minimum price over −1 day: the per-day price is the one quotient that overflows.
+    QTest::newRow("minimum price, -1 day")
+        << Product(method::kTimedAccount, {{"1", "1"}, {"-99999999999999999999", "-1"}})
+        << Order("100", 1) << qint64(1) << start.addDays(1) << "0";
+    QTest::newRow("minimum price, -1 day, counted")
+        << Product(method::kCountedOrder, {{"1", "1"}, {"-99999999999999999999", "-1"}})
+        << Order("100", 1) << qint64(1) << start.addDays(1) << "0";
+    QTest::newRow("gift hours overflow")
+        << Product(method::kTimedAccount, {{"10", "3"}}, "", "", "99999999999999999999")
+        << Order("10", 1) << qint64(3) << last << "0";
+    QTest::newRow("negative gift hours stop at the start")
+        << Product(method::kTimedAccount, {{"10", "3"}}, "", "", "-99999999999999999999")
+        << Order("10", 1) << qint64(3) << start << "0";
+    QTest::newRow("ten billion days") << Product(method::kTimedAccount, {{"10", "9999999999"}})
+                                      << Order("10", 1) << daysToLast << lastDay << "0";
+    QTest::newRow("ten billion days and gift hours")
+        << Product(method::kTimedAccount, {{"10", "9999999999"}}, "", "", "48") << Order("10", 1)
+        << daysToLast << last << "0";
+    QTest::newRow("huge gift days")
+        << Product(method::kTimedAccount, {{"10", "3"}}, "", "99999999999999999999")
+        << Order("10", 1) << daysToLast << lastDay << "0";
+    QTest::newRow("per-day price of a huge tier")
+        << Product(method::kTimedAccount, {{"1", "1"}, {"1", "99999999999999999999"}})
+        << Order("99999999999999999999", 1) << daysToLast << lastDay << "0";
+    QTest::newRow("negative days end at the start")
+        << Product(method::kTimedAccount, {{"10", "3"}}, "", "-30") << Order("10", 1) << qint64(0)
+        << start << "0";
+    QTest::newRow("bought count of huge texts stays a number")
+        << Product(method::kCountedOrder, {{"1", "1"}}, "", "", "", "99999999999999999999")
+        << Order("10", 1) << qint64(1) << start.addDays(1) << "9.223372036855e+19";
+    QTest::newRow("negative bought count is none")
+        << Product(method::kCountedOrder, {{"10", "1"}}, "", "", "", "-100") << Order("25", 1)
+        << qint64(2) << start.addDays(2) << "0";
+}
+
+void PriceTiersTest::timedGrantBounds() {
+    QFETCH(ProductRecord, product);
+    QFETCH(OrderRecord, order);
+    QFETCH(qint64, days);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, bought);
+    const QDateTime now(QDate(2014, 11, 14), QTime(4, 34, 42));
+    const TimedGrantResult g = TimedGrant(order, product, now);
+    QCOMPARE(g.days, days);
+    QCOMPARE(g.end, end);
+    QVERIFY(g.end >= g.start);
+    QCOMPARE(FormatDateTime(g.end).size(), 19);
+    QCOMPARE(g.bought, bought);
 }
 
 void PriceTiersTest::methodFieldTable() {

@@ -1,7 +1,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "EngineFakes.h"
 #include "MariaDb.h"
+#include "engine/Deliveries.h"
+#include "engine/DeliveryMethod.h"
 #include "store/RemoteDb.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
@@ -26,7 +29,70 @@ QList<int> RetryWaits() {
     return waits;
 }
 
+// The two rows the web-site deliveries write, shaped as they send them.
+const QString kAccountInsert = QStringLiteral(
+    "INSERT INTO %1.`yonghu` (`id`, `bianhao`, `wangwang`, `canpin`, `danjia`, `baotian`, "
+    "`baoyue`, `shuliang`, `zongjia`, `tiansu`, `from`, `to`, `biaoji`, `daili`) VALUES (NULL, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kOrderInsert = QStringLiteral(
+    "INSERT INTO %1.`proxy_proxy_order` (`aid`, `orderid`, `buynum`, `givenum`, `getnum`, "
+    "`type`, `starttime`, `endtime`, `incto`, `inctime`, `num`, `total_fee`, `price`, "
+    "`buyer_nick`, `num_iid`, `status`, `storetype`) VALUES (NULL, ?, ?, ?, '0', ?, ?, ?, NULL, "
+    "'0', '1', '1', '1', ?, '20357168924  ', 'TRADE_FINISHED', ?)");
+
+const QString kTitle = QStringLiteral("软件会员 包月");
+const QString kNick = QStringLiteral("小王");
+const QString kSeller = QStringLiteral("小店 掌柜");
+
+// What a column of the character set holds for a text: gbk its GBK form, every other the UTF-8
+// bytes (latin1 included: a latin1 site written in UTF-8 reads them back as the text).
+QByteArray Stored(const QString& charset, const QString& text) {
+    return charset == QLatin1String("gbk") ? EncodeGbk(text) : text.toUtf8();
+}
+
+// The stored bytes of the Chinese texts a site reads back: title, nick and seller of the account
+// row, then nick, kind and store type of the order row.
+QList<QByteArray> ChineseTexts(const MariaDb& db) {
+    QList<QByteArray> bytes;
+    for (const char* column : {"canpin", "wangwang", "daili"})
+        bytes += db.Bytes(QStringLiteral("yonghu"), QString::fromLatin1(column));
+    for (const char* column : {"buyer_nick", "type", "storetype"})
+        bytes += db.Bytes(QStringLiteral("proxy_proxy_order"), QString::fromLatin1(column));
+    return bytes;
+}
+
+QList<QByteArray> ExpectedTexts(const QString& charset, const QString& kind) {
+    return {Stored(charset, kTitle),  Stored(charset, kNick),
+            Stored(charset, kSeller), Stored(charset, kNick),
+            Stored(charset, kind),    Stored(charset, QStringLiteral("国内  "))};
+}
+
+const QString kConnection = QStringLiteral("fahuo-remote");
+
+// A delivery's connection to a fresh database of the test server (tables in the given character
+// set); connect it with FAHUO_CONNECT.
+struct Connected {
+    explicit Connected(const QString& charset = QStringLiteral("utf8mb4")) : db(charset) {}
+
+    // A statement on the connection itself, for its session settings (sql_mode, lc_messages).
+    bool Session(const QString& statement) {
+        QSqlQuery q(QSqlDatabase::database(kConnection, false));
+        return q.exec(statement);
+    }
+    QString Database() const { return QuoteIdentifier(db.Name()); }
+
+    MariaDb db;
+    MapControls c;
+    VirtualClock clock;
+    RemoteDb remote{c, clock, kConnection};
+};
+
 }  // namespace
+
+#define FAHUO_CONNECT(x)           \
+    FAHUO_REQUIRE_MARIADB((x).db); \
+    (x).db.Configure((x).c);       \
+    QVERIFY((x).remote.OpenRemoteDb())
 
 class RemoteDbTest : public QObject {
     Q_OBJECT
@@ -43,6 +109,15 @@ class RemoteDbTest : public QObject {
     void serverBackDuringTheWaitIsFoundByTheSecondAttempt();
     void executeBindsValuesExactly();
     void rejectedStatementIsFalse();
+    void readInsertTarget_data();
+    void readInsertTarget();
+    void rowsKeepTheirCharactersInEveryCharacterSet_data();
+    void rowsKeepTheirCharactersInEveryCharacterSet();
+    void deliveriesWriteEveryCharacterSet_data();
+    void deliveriesWriteEveryCharacterSet();
+    void characterAColumnCannotHoldIsReported();
+    void serverMessagesReadAsWritten_data();
+    void serverMessagesReadAsWritten();
     void testButtonLeavesTheDeliveryConnectionAlone();
 };
 
@@ -178,13 +253,10 @@ void RemoteDbTest::serverBackDuringTheWaitIsFoundByTheSecondAttempt() {
 }
 
 void RemoteDbTest::executeBindsValuesExactly() {
-    MariaDb db;
-    FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
-    db.Configure(c);
-    VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
+    Connected x;
+    FAHUO_CONNECT(x);
+    MariaDb& db = x.db;
+    RemoteDb& remote = x.remote;
     const QString awkward = QStringLiteral("o'b\\c\"; DROP TABLE yonghu; -- 会员😀");
     QVERIFY2(remote.ExecuteSql("INSERT INTO " + QuoteIdentifier(db.Name()) +
                                    ".yonghu (id, wangwang, biaoji) VALUES (NULL, ?, ?)",
@@ -199,15 +271,181 @@ void RemoteDbTest::executeBindsValuesExactly() {
 }
 
 void RemoteDbTest::rejectedStatementIsFalse() {
-    MariaDb db;
+    Connected x;
+    FAHUO_CONNECT(x);
+    QVERIFY(!x.remote.ExecuteSql(QStringLiteral("INSERT INTO missing_table (a) VALUES (?)"), {1}));
+    QVERIFY(!x.remote.LastError().isEmpty());
+}
+
+void RemoteDbTest::readInsertTarget_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("account row") << kAccountInsert.arg("`daili`") << true << "daili"
+                                 << "yonghu"
+                                 << QStringList{"bianhao", "wangwang", "canpin",   "danjia",
+                                                "baotian", "baoyue",   "shuliang", "zongjia",
+                                                "tiansu",  "from",     "to",       "biaoji",
+                                                "daili"};
+    QTest::newRow("order row, constants between the values")
+        << kOrderInsert.arg("`shop`") << true << "shop"
+        << "proxy_proxy_order" << QStringList{"orderid",   "buynum",  "givenum",    "type",
+                                              "starttime", "endtime", "buyer_nick", "storetype"};
+    QTest::newRow("plain names, no database, lower case")
+        << "insert into t (a, b) values (?, ?);" << true << ""
+        << "t" << QStringList{"a", "b"};
+    QTest::newRow("back quotes doubled, Chinese names")
+        << "INSERT INTO `库``1`.`用户` (`名`) VALUES (?)" << true << "库`1"
+        << "用户" << QStringList{"名"};
+    QTest::newRow("quoted texts hide their commas, parentheses and marks")
+        << "INSERT INTO t (a, b, c) VALUES ('x, (?)', \"it''s \\' ?\", ?)" << true << ""
+        << "t" << QStringList{"c"};
+    QTest::newRow("a mark inside an expression fills no named column")
+        << "INSERT INTO t (a, b) VALUES (CONCAT(?, 'x'), ?)" << true << ""
+        << "t" << QStringList{"", "b"};
+    QTest::newRow("several rows") << "INSERT INTO t (a, b) VALUES (?, 1), (2, ?)" << true << ""
+                                  << "t" << QStringList{"a", "b"};
+    QTest::newRow("fewer values than columns") << "INSERT INTO t (a, b) VALUES (?)" << false << ""
+                                               << "" << QStringList{};
+    QTest::newRow("no column list") << "INSERT INTO t VALUES (?, ?)" << false << ""
+                                    << "" << QStringList{};
+    QTest::newRow("another statement") << "UPDATE t SET a = ?" << false << ""
+                                       << "" << QStringList{};
+    QTest::newRow("unclosed quote") << "INSERT INTO t (a) VALUES ('?)" << false << ""
+                                    << "" << QStringList{};
+    QTest::newRow("something after the row") << "INSERT INTO t (a) VALUES (?) x" << false << ""
+                                             << "" << QStringList{};
+}
+
+void RemoteDbTest::readInsertTarget() {
+    QFETCH(QString, statement);
+    QFETCH(bool, read);
+    QFETCH(QString, database);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    const std::optional<InsertTarget> target = ReadInsertTarget(statement);
+    QCOMPARE(target.has_value(), read);
+    if (!target)
+        return;
+    QCOMPARE(target->database, database);
+    QCOMPARE(target->table, table);
+    QCOMPARE(target->placeholderColumns, columns);
+}
+
+void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet_data() {
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("strict");
+    for (const char* charset : {"utf8mb4", "utf8mb3", "gbk", "latin1"}) {
+        QTest::addRow("%s, strict", charset) << QString::fromLatin1(charset) << true;
+        QTest::addRow("%s, not strict", charset) << QString::fromLatin1(charset) << false;
+    }
+}
+
+// A strict server refused every Chinese row of a latin1 table, a lenient one stored "?".
+void RemoteDbTest::rowsKeepTheirCharactersInEveryCharacterSet() {
+    QFETCH(QString, charset);
+    QFETCH(bool, strict);
+    Connected x(charset);
+    FAHUO_CONNECT(x);
+    QVERIFY(x.Session(strict ? QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")
+                             : QStringLiteral("SET SESSION sql_mode = ''")));
+    RemoteDb& remote = x.remote;
+    QVERIFY2(remote.ExecuteSql(kAccountInsert.arg(x.Database()),
+                               {"123456", kNick, kTitle, "10", "100", "", "1", "100", "35",
+                                "2014-11-14 04:34:42", "2014-12-19 16:34:42", "", kSeller}),
+             qPrintable(remote.LastError()));
+    QCOMPARE(remote.LastWarnings(), QString());
+    QVERIFY2(remote.ExecuteSql(kOrderInsert.arg(x.Database()),
+                               {"123456", "0", "5", QStringLiteral("计时"), "2014-11-14 04:34:42",
+                                "2014-12-19 16:34:42", kNick, QStringLiteral("国内  ")}),
+             qPrintable(remote.LastError()));
+    QCOMPARE(remote.LastWarnings(), QString());
+
+    QCOMPARE(ChineseTexts(x.db), ExpectedTexts(charset, QStringLiteral("计时")));
+    const QString account = QStringLiteral("yonghu");
+    QCOMPARE(x.db.Bytes(account, "biaoji"), QList<QByteArray>{QByteArray("")});
+    QCOMPARE(x.db.Rows(account).value(0).value(9), QStringLiteral("2014-11-14 04:34:42"));
+    QCOMPARE(x.db.Bytes("proxy_proxy_order", "status"),
+             QList<QByteArray>{QByteArray("TRADE_FINISHED")});
+}
+
+void RemoteDbTest::deliveriesWriteEveryCharacterSet_data() {
+    QTest::addColumn<QString>("charset");
+    for (const char* charset : {"utf8mb4", "utf8mb3", "gbk", "latin1"})
+        QTest::newRow(charset) << QString::fromLatin1(charset);
+}
+
+// The same through the two web-site deliveries, on a server in its default (strict) mode.
+void RemoteDbTest::deliveriesWriteEveryCharacterSet() {
+    QFETCH(QString, charset);
+    MariaDb db(charset);
     FAHUO_REQUIRE_MARIADB(db);
     MapControls c;
+    SetDefaultSettings(c);
     db.Configure(c);
+    c.SetTicked(QStringLiteral("选择框_网验开关"), true);
+    c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
     VirtualClock clock;
-    RemoteDb remote(c, clock, QStringLiteral("fahuo-remote"));
-    QVERIFY(remote.OpenRemoteDb());
-    QVERIFY(!remote.ExecuteSql(QStringLiteral("INSERT INTO missing_table (a) VALUES (?)"), {1}));
-    QVERIFY(!remote.LastError().isEmpty());
+    RecordingDialogs dialogs;
+    FakeOrderSource orders;
+    TestStore store;
+    FakeKeyViews views;
+    FakeMail mail;
+    FakeChat chat;
+    Deliveries deliveries({c, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()});
+    ProductRecord timed = MakeProduct(kTitle, method::kTimedAccount);
+    deliveries.Deliver(MakeOrder(kTitle, "123456", kNick), timed);
+    ProductRecord counted = MakeProduct(kTitle, method::kCountedOrder);
+    deliveries.Deliver(MakeOrder(kTitle, "123457", kNick), counted);
+
+    QCOMPARE(ChineseTexts(db), ExpectedTexts(charset, QStringLiteral("计数")));
+}
+
+// A character the column's set has no room for: refused with the server's reason in strict
+// mode, stored as "?" with a warning otherwise. Either way the caller can tell.
+void RemoteDbTest::characterAColumnCannotHoldIsReported() {
+    Connected x(QStringLiteral("gbk"));
+    FAHUO_CONNECT(x);
+    RemoteDb& remote = x.remote;
+    const QString statement =
+        "INSERT INTO " + x.Database() + ".`yonghu` (`bianhao`, `wangwang`) VALUES (?, ?)";
+    const QString nick = QStringLiteral("小王😀");
+    QVERIFY(x.Session(QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")));
+    QVERIFY(!remote.ExecuteSql(statement, {"1", nick}));
+    QVERIFY2(remote.LastError().contains("wangwang") && remote.LastError().endsWith("(1366)"),
+             qPrintable(remote.LastError()));
+    QVERIFY(x.Session(QStringLiteral("SET SESSION sql_mode = ''")));
+    QVERIFY(remote.ExecuteSql(statement, {"2", nick}));
+    QVERIFY2(remote.LastWarnings().contains("wangwang") && remote.LastWarnings().endsWith("(1366)"),
+             qPrintable(remote.LastWarnings()));
+    QVERIFY(remote.ExecuteSql(statement, {"3", kNick}));
+    QCOMPARE(remote.LastWarnings(), QString());
+}
+
+void RemoteDbTest::serverMessagesReadAsWritten_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused when prepared")
+        << "INSERT INTO %1.`没有的表` (a) VALUES (?)" << QVariantList{1} << "不存在 (1146)";
+    QTest::newRow("refused when run") << "INSERT INTO %1.`yonghu` (`id`) VALUES (?)"
+                                      << QVariantList{QStringLiteral("一")} << "不正确 (1366)";
+}
+
+// Chinese servers answer in Chinese; the driver read those texts as Latin-1.
+void RemoteDbTest::serverMessagesReadAsWritten() {
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, message);
+    Connected x;
+    FAHUO_CONNECT(x);
+    QVERIFY(x.Session(QStringLiteral("SET SESSION lc_messages = 'zh_CN'")));
+    QVERIFY(!x.remote.ExecuteSql(statement.arg(x.Database()), values));
+    const QString error = x.remote.LastError();
+    QVERIFY2(error.contains(message.section(' ', 0, 0)) && error.endsWith(message.section(' ', 1)),
+             qPrintable(error));
 }
 
 void RemoteDbTest::testButtonLeavesTheDeliveryConnectionAlone() {

@@ -112,6 +112,12 @@ class KeyPagesTest : public QObject {
     void copyAndPasteTitle();
     void closedStoreReportsFailures_data() { Pages(); }
     void closedStoreReportsFailures();
+    void exportOutsideGbkIsUtf8_data();
+    void exportOutsideGbkIsUtf8();
+    void lockedStoreIsWaitedForOnce_data();
+    void lockedStoreIsWaitedForOnce();
+    void readOnlyStoreSaysSo_data();
+    void readOnlyStoreSaysSo();
 
   private:
     static void Pages() {
@@ -403,7 +409,11 @@ void KeyPagesTest::advancedExport() {
     QVERIFY(f.Click(p.advExport));
     const QString name = kStamp + p.advName;
     if (refused) {
-        QVERIFY(f.dialogs.messages.isEmpty());
+        // The seller is told why, naming what was wrong.
+        const QString message = f.dialogs.LastMessage();
+        QVERIFY2(message.startsWith("导出失败！") &&
+                     (message.contains(field) || message.contains(op) || message.contains(value)),
+                 qPrintable(message));
         QVERIFY(!f.Files().contains(name));
         return;
     }
@@ -457,7 +467,10 @@ void KeyPagesTest::advancedDelete() {
     f.controls.SetText(p.deleteBoxes[2], value);
     QVERIFY(f.Click(p.advDelete));
     if (left < 0) {
-        QCOMPARE(f.dialogs.LastMessage(), QString("删除数据失败！"));
+        const QString message = f.dialogs.LastMessage();
+        QVERIFY2(message.startsWith("删除数据失败！") &&
+                     (message.contains(field) || message.contains(op) || message.contains(value)),
+                 qPrintable(message));
         QCOMPARE(f.controls.RowCount(p.view), 11);
         return;
     }
@@ -508,13 +521,129 @@ void KeyPagesTest::closedStoreReportsFailures() {
     QCOMPARE(f.dialogs.LastMessage(), p.addFailed);
     f.dialogs.clipboard = "A\r\nB\r\n";
     QVERIFY(f.Click(p.paste));
-    QCOMPARE(f.dialogs.LastMessage(), QString("添加记录成功！共加：0个"));
+    QCOMPARE(f.dialogs.LastMessage(),
+             QString("数据库没有打开（启动时连接数据库失败），这次没有改动。"));
     QVERIFY(f.Click(p.clear));
     QCOMPARE(f.dialogs.LastMessage(), QString("删除数据失败！@"));
     QVERIFY(f.Click(p.modify));
     QCOMPARE(f.dialogs.LastMessage(), QString("更改数据失败，卡密不能重复！"));
     QCOMPARE(ReadBytes(f.Path()), QByteArray("not a store"));
     QCOMPARE(f.controls.RowCount(p.view), 0);
+}
+
+void KeyPagesTest::exportOutsideGbkIsUtf8_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("utf8");
+    for (const QString page : {"card", "count"}) {
+        QTest::newRow(qPrintable(page + ": emoji")) << page << "卡😀" << true;
+        QTest::newRow(qPrintable(page + ": Hangul")) << page << "카드" << true;
+        QTest::newRow(qPrintable(page + ": letters only GBK has")) << page << "ńňɑɡ" << false;
+    }
+}
+
+// An export is the seller's backup: a key written as "?" is a key lost once the rows go.
+void KeyPagesTest::exportOutsideGbkIsUtf8() {
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(bool, utf8);
+    const Page& p = PageNamed(page);
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    Stock(f, p, 1);
+    Fill(f, p, "产品1", key, "30", "未用", "");
+    QVERIFY(f.Click(p.add));
+    QVERIFY(f.Click(p.all));
+    const QString name = kStamp + p.allName;
+    const QString text = "K1\r\n" + key + "\r\n";
+    if (utf8) {
+        QCOMPARE(f.dialogs.LastMessage(), name +
+                                              "导出完毕，保存在软件文件夹中"
+                                              "（其中有GBK表示不了的字符，文件已存为UTF-8）");
+        QCOMPARE(ReadBytes(f.DataPath(name)), "\xEF\xBB\xBF" + text.toUtf8());
+    } else {
+        QCOMPARE(f.dialogs.LastMessage(), name + "导出完毕，保存在软件文件夹中");
+        QCOMPARE(ReadBytes(f.DataPath(name)), EncodeGbk(text));
+    }
+}
+
+void KeyPagesTest::lockedStoreIsWaitedForOnce_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    for (const QString page : {"card", "count"}) {
+        const Page& p = PageNamed(page);
+        for (const auto& [what, button] :
+             QList<std::pair<QString, QString>>{{"add", p.add},
+                                                {"paste", p.paste},
+                                                {"modify", p.modify},
+                                                {"delete selected", p.del},
+                                                {"delete all", p.clear},
+                                                {"advanced delete", p.advDelete}})
+            QTest::newRow(qPrintable(page + ": " + what)) << page << button;
+    }
+}
+
+// Another program holds the write lock: however many keys an operation writes, it waits once,
+// with the window serviced, and then says that nothing was changed.
+void KeyPagesTest::lockedStoreIsWaitedForOnce() {
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    const Page& p = PageNamed(page);
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    Stock(f, p, 3);
+    Fill(f, p, "产品1", "NEW", "30", "未用", "");
+    f.controls.Select(p.view, 0);
+    f.controls.SetText(p.deleteBoxes[0], "id");
+    f.controls.SetText(p.deleteBoxes[1], ">");
+    f.controls.SetText(p.deleteBoxes[2], "0");
+    f.dialogs.clipboard = "A1\r\nA2\r\nA3\r\nA4\r\nA5\r\n";
+
+    QCOMPARE(f.ClickWhileLocked(button), qint64(LocalStore::kLockWaitMs));
+    QCOMPARE(f.dialogs.LastMessage(), kStoreLockedMessage);
+    StoreFile file(f.Path());
+    QCOMPARE(file.Rows(QString("select 卡密 from %1 order by id").arg(p.table)),
+             (QStringList{"K1", "K2", "K3"}));
+}
+
+void KeyPagesTest::readOnlyStoreSaysSo_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("what");  // the file or its folder
+    for (const QString page : {"card", "count"}) {
+        QTest::newRow(qPrintable(page + ": file")) << page << "file";
+        QTest::newRow(qPrintable(page + ": folder")) << page << "folder";
+    }
+}
+
+void KeyPagesTest::readOnlyStoreSaysSo() {
+    QFETCH(QString, page);
+    QFETCH(QString, what);
+    const Page& p = PageNamed(page);
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    Stock(f, p, 2);
+    Unwritable unwritable(what == "file" ? f.Path() : f.dir.path());
+    if (!unwritable.Holds())
+        QSKIP("neither permissions nor the immutable attribute stop writes here");
+    const QByteArray before = ReadBytes(f.Path());
+
+    // The next start finds the store readable but not writable, and says so.
+    const StoreOpened opened = f.module.Open(f.dir.path());
+    QVERIFY(opened);
+    QVERIFY(opened.ReadOnly());
+    QCOMPARE(f.controls.RowCount(p.view), 2);
+
+    const QString readOnly =
+        "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限），"
+        "这次没有改动。";
+    f.dialogs.clipboard = "A1\r\nA2\r\n";
+    QVERIFY(f.Click(p.paste));
+    QCOMPARE(f.dialogs.LastMessage(), kStoreReadOnlyMessage);
+    Fill(f, p, "产品1", "NEW", "30", "未用", "");
+    QVERIFY(f.Click(p.add));
+    QCOMPARE(f.dialogs.LastMessage(), kStoreReadOnlyMessage);
+    QVERIFY(f.clock.delays.isEmpty());
+    QCOMPARE(ReadBytes(f.Path()), before);
 }
 
 QTEST_GUILESS_MAIN(KeyPagesTest)

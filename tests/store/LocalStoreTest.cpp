@@ -5,6 +5,7 @@
 #include "store/LocalStore.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTableModel.h"
+#include "support/VirtualClock.h"
 
 using namespace fahuo;
 using namespace fahuo::test;
@@ -31,6 +32,14 @@ class LocalStoreTest : public QObject {
     void readProduct();
     void modelReadsInBatches();
     void productViewShowsItsRenamedColumns();
+    void transactionHoldsTheWriteLockFromItsStart();
+    void lockedStoreIsWaitedForOnce_data();
+    void lockedStoreIsWaitedForOnce();
+    void lockLetGoDuringTheWaitIsTaken();
+    void nestedTransactionsCommitAndRollBackOnTheirOwn();
+    void commitWaitsForReadersAndLetsNothingIn();
+    void unwritableStoreOpensReadOnly_data();
+    void unwritableStoreOpensReadOnly();
 
   private:
     QString Path() const { return dir->filePath(LocalStore::FileName()); }
@@ -414,6 +423,188 @@ void LocalStoreTest::productViewShowsItsRenamedColumns() {
     QCOMPARE(ViewColumns("超级列表框_直接计数").at(2).header, QString("卡密(要卖的Q)"));
     QCOMPARE(ViewColumns("超级列表框_卡密").at(1).width, 450);
     QVERIFY(ViewColumns("超级列表框_其他").isEmpty());
+}
+
+// BEGIN IMMEDIATE: once a transaction has started, no other program can start writing, so what
+// the transaction does next cannot meet a lock half-way.
+void LocalStoreTest::transactionHoldsTheWriteLockFromItsStart() {
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    StoreFile other(Path());
+    QVERIFY(other.Run("pragma busy_timeout = 0"));
+    {
+        StoreTransaction transaction(store);
+        QVERIFY(transaction.Active());
+        QVERIFY(!other.Run("begin immediate"));
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"Q1"}));
+        QVERIFY(transaction.Commit());
+    }
+    QVERIFY(other.Run("begin immediate"));
+    QVERIFY(other.Run("rollback"));
+    QCOMPARE(other.Count(table::kCountKeys), 1);
+    QVERIFY(clock.delays.isEmpty());
+}
+
+void LocalStoreTest::lockedStoreIsWaitedForOnce_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("many rows") << "rows";
+    QTest::newRow("update") << "update";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("delete all") << "delete all";
+    QTest::newRow("transaction") << "transaction";
+    QTest::newRow("taking keys") << "take";
+}
+
+// Another program holds the write lock: every kind of change waits once, servicing the window,
+// however many rows it has, and then fails as Locked with nothing written.
+void LocalStoreTest::lockedStoreIsWaitedForOnce() {
+    QFETCH(QString, operation);
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    QVERIFY(store.Insert(table::kCountKeys, {"产品", "卡密", "使用"}, {"Q", "K0", "未用"}));
+    StoreFile other(Path());
+    QVERIFY(other.Run("begin immediate"));
+    QVERIFY(other.Run("insert into 发件箱(发件箱) values ('held')"));
+    int serviced = 0;
+    clock.onDelay = [&](int) { ++serviced; };
+
+    bool done = true;
+    const StoreCondition all = StoreCondition::Equals("产品", "Q");
+    if (operation == "insert") {
+        done = store.Insert(table::kCountKeys, {"卡密"}, {"K1"}).ok;
+    } else if (operation == "rows") {
+        QList<QStringList> rows;
+        for (int i = 1; i <= 1000; ++i)
+            rows.append({QStringLiteral("K%1").arg(i)});
+        const StoreResult r = store.InsertRows(table::kCountKeys, {"卡密"}, rows);
+        done = r.ok;
+        QCOMPARE(r.failure, StoreFailure::Locked);
+    } else if (operation == "update") {
+        done = store.Update(table::kCountKeys, {"使用"}, {"已用"}, all).ok;
+    } else if (operation == "delete") {
+        done = store.Delete(table::kCountKeys, all).ok;
+    } else if (operation == "delete all") {
+        done = store.DeleteAll(table::kCountKeys).ok;
+    } else if (operation == "transaction") {
+        StoreTransaction transaction(store);
+        done = transaction.Active();
+    } else {
+        done = !store.TakeCountKeys("Q", "b", 1).isEmpty();
+    }
+    QVERIFY(!done);
+    QCOMPARE(store.LastFailure(), StoreFailure::Locked);
+    QCOMPARE(clock.Elapsed(), qint64(LocalStore::kLockWaitMs));
+    QVERIFY(serviced > 1);
+    QVERIFY(other.Run("rollback"));
+    QCOMPARE(other.Rows("select 卡密 || '|' || 使用 from 直接计数"), QStringList{"K0|未用"});
+}
+
+void LocalStoreTest::lockLetGoDuringTheWaitIsTaken() {
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    StoreFile other(Path());
+    QVERIFY(other.Run("begin immediate"));
+    QVERIFY(other.Run("insert into 发件箱(发件箱) values ('held')"));
+    clock.onDelay = [&](int) {
+        if (clock.Elapsed() == 500)
+            other.Run("commit");
+    };
+    const StoreResult r =
+        store.InsertRows(table::kCountKeys, {"卡密"}, QList<QStringList>{{"K1"}, {"K2"}});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rowsAffected, 2);
+    QCOMPARE(clock.Elapsed(), qint64(500));
+    QCOMPARE(other.Count(table::kCountKeys), 2);
+    QCOMPARE(other.Count(table::kOutbox), 1);
+}
+
+// A transaction inside another one (a change made while a delivery's transaction is open)
+// commits or rolls back on its own, and the outer one decides what reaches the file.
+void LocalStoreTest::nestedTransactionsCommitAndRollBackOnTheirOwn() {
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    {
+        StoreTransaction outer(store);
+        QVERIFY(outer.Active());
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"A"}));
+        {
+            StoreTransaction inner(store);
+            QVERIFY(inner.Active());
+            QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"B"}));
+        }                                                            // rolled back: B goes, A stays
+        QVERIFY(!store.Insert(table::kCountKeys, {"卡密"}, {"A"}));  // refused, A stays
+        QCOMPARE(store.Select(table::kCountKeys, {"卡密"})->size(), 1);
+        QVERIFY(outer.Commit());
+    }
+    {
+        StoreTransaction outer(store);
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"C"}));
+    }  // never committed: C goes with it
+    StoreFile f(Path());
+    QCOMPARE(f.Rows("select 卡密 from 直接计数"), QStringList{"A"});
+    QVERIFY(clock.delays.isEmpty());
+}
+
+// The commit must wait for another program's readers. Meanwhile a window event may run; a
+// change it starts then is refused rather than written into (or lost with) this commit.
+void LocalStoreTest::commitWaitsForReadersAndLetsNothingIn() {
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    StoreFile reader(Path());
+    QVERIFY(reader.Run("begin"));
+    QCOMPARE(reader.Count(table::kCountKeys), 0);  // holds its read lock until it ends
+    StoreResult during{true, 0, {}};
+    clock.onDelay = [&](int) {
+        if (clock.Elapsed() == 100)
+            during = store.Insert(table::kCountKeys, {"卡密"}, {"DURING"});
+        if (clock.Elapsed() == 300)
+            reader.Run("commit");
+    };
+    const StoreResult r = store.Insert(table::kCountKeys, {"卡密"}, {"K1"});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(clock.Elapsed(), qint64(300));
+    QVERIFY(!during.ok);
+    QCOMPARE(during.failure, StoreFailure::Locked);
+    StoreFile f(Path());
+    QCOMPARE(f.Rows("select 卡密 from 直接计数"), QStringList{"K1"});
+}
+
+void LocalStoreTest::unwritableStoreOpensReadOnly_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("file") << "file";
+    QTest::newRow("folder") << "folder";
+}
+
+void LocalStoreTest::unwritableStoreOpensReadOnly() {
+    QFETCH(QString, what);
+    {
+        LocalStore store;
+        QVERIFY(store.Open(dir->path()));
+        QCOMPARE(store.Access(), StoreAccess::Writable);
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K1"}));
+    }
+    const QByteArray before = ReadBytes(Path());
+    Unwritable unwritable(what == "file" ? Path() : dir->path());
+    if (!unwritable.Holds())
+        QSKIP("neither permissions nor the immutable attribute stop writes here");
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    QCOMPARE(store.Access(), StoreAccess::ReadOnly);
+    QCOMPARE(store.Select(table::kCountKeys, {"卡密"}), std::optional(QList<QStringList>{{"K1"}}));
+    const StoreResult r = store.Insert(table::kCountKeys, {"卡密"}, {"K2"});
+    QVERIFY(!r);
+    QCOMPARE(r.failure, StoreFailure::ReadOnly);
+    QVERIFY(store.TakeCountKeys("", "b", 1).isEmpty());
+    QCOMPARE(store.LastFailure(), StoreFailure::ReadOnly);
+    QVERIFY(clock.delays.isEmpty());
+    QCOMPARE(ReadBytes(Path()), before);
 }
 
 QTEST_GUILESS_MAIN(LocalStoreTest)

@@ -14,6 +14,12 @@
 
 namespace fahuo::test {
 
+// What the maintenance pages say when the store cannot be written at all.
+inline const QString kStoreLockedMessage = QStringLiteral(
+    "数据库正被别的程序占用，等了2秒仍未让出，这次没有改动。请关掉占用MDBfahuo.mdb的程序后再试。");
+inline const QString kStoreReadOnlyMessage = QStringLiteral(
+    "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限），这次没有改动。");
+
 // A store module over a real store file in a temporary folder, its views registered as the
 // window's list views and its actions reachable by control name.
 class ModuleFixture {
@@ -59,6 +65,19 @@ class ModuleFixture {
     }
 
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    // Clicks while another program holds the store's write lock, then lets it go. Returns the
+    // virtual time the click waited.
+    qint64 ClickWhileLocked(const QString& button) {
+        StoreFile other(Path());
+        if (!other.Run(QStringLiteral("begin immediate")) ||
+            !other.Run(QStringLiteral("create table held(x)")))
+            return -1;
+        const qint64 start = clock.Elapsed();
+        Click(button);
+        other.Run(QStringLiteral("rollback"));
+        return clock.Elapsed() - start;
+    }
 
     QTemporaryDir dir;
     MapControls controls;

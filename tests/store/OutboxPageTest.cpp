@@ -37,6 +37,9 @@ class OutboxPageTest : public QObject {
     void generate();
     void generateWithFirstAfterLast();
     void rowClickFillsTheBoxes();
+    void exportOutsideGbkIsUtf8();
+    void lockedStoreIsWaitedForOnce_data();
+    void lockedStoreIsWaitedForOnce();
 };
 
 void OutboxPageTest::smtpHostForAddress_data() {
@@ -277,6 +280,51 @@ void OutboxPageTest::rowClickFillsTheBoxes() {
     QCOMPARE(f.controls.Text("编辑框_发件箱密码"), QString("2"));
     QCOMPARE(f.controls.Text("编辑框_发件箱邮箱服务器"), QString("smtp.163.com"));
     QCOMPARE(f.controls.Text("编辑框_发件箱端口"), QString("465"));
+}
+
+void OutboxPageTest::exportOutsideGbkIsUtf8() {
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    f.dialogs.clipboard = "a@163.com----密码😀\r\nb@corp.cn----pw2\r\n";
+    QVERIFY(f.Click("按钮23"));
+    QVERIFY(f.Click("按钮35"));
+    const QString name = "2014年11月14日4时34分42秒发件箱.txt";
+    QCOMPARE(f.dialogs.LastMessage(), name +
+                                          "导出完毕，保存在软件文件夹中"
+                                          "（其中有GBK表示不了的字符，文件已存为UTF-8）");
+    QCOMPARE(ReadBytes(f.DataPath(name)),
+             "\xEF\xBB\xBF" + QString("a@163.com----密码😀\r\nb@corp.cn----pw2\r\n").toUtf8());
+}
+
+void OutboxPageTest::lockedStoreIsWaitedForOnce_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("silentWhenDone");  // paste and generation show nothing on success
+    QTest::newRow("add") << "按钮25" << false;
+    QTest::newRow("paste") << "按钮23" << true;
+    QTest::newRow("modify") << "按钮_修改发件箱" << false;
+    QTest::newRow("delete selected") << "按钮24" << false;
+    QTest::newRow("delete all") << "按钮20" << false;
+    QTest::newRow("generate") << "按钮26" << true;
+}
+
+void OutboxPageTest::lockedStoreIsWaitedForOnce() {
+    QFETCH(QString, button);
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    FillBox(f, "产品", "old@corp.cn", "pw", "smtp.corp.cn", "25");
+    QVERIFY(f.Click("按钮25"));
+    FillBox(f, "产品", "new@corp.cn", "pw", "smtp.corp.cn", "25");
+    f.controls.Select(kView, 0);
+    f.dialogs.clipboard = "a@163.com----1\r\nb@163.com----2\r\nc@163.com----3\r\n";
+    f.controls.SetText("编辑框1", "daili");
+    f.controls.SetText("编辑框2", "1");
+    f.controls.SetText("编辑框3", "50");
+    f.controls.SetText("编辑框_企业邮箱后缀", "@corp.cn");
+
+    QCOMPARE(f.ClickWhileLocked(button), qint64(LocalStore::kLockWaitMs));
+    QCOMPARE(f.dialogs.LastMessage(), kStoreLockedMessage);
+    StoreFile file(f.Path());
+    QCOMPARE(file.Rows("select 发件箱 from 发件箱"), QStringList{"old@corp.cn"});
 }
 
 QTEST_GUILESS_MAIN(OutboxPageTest)

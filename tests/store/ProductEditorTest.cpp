@@ -64,6 +64,9 @@ class ProductEditorTest : public QObject {
     void renameMovesTheTitleInAllFourTables();
     void renameAskedAndChecked();
     void renameUsesTheTitlesReadAtTheStart();
+    void renameIsAllOrNothing();
+    void lockedStoreIsWaitedForOnce_data();
+    void lockedStoreIsWaitedForOnce();
 
   private:
     static void AddProduct(ModuleFixture& f, const QString& title, const QString& method) {
@@ -330,7 +333,7 @@ void ProductEditorTest::renameMovesTheTitleInAllFourTables() {
     QVERIFY(f.Click("按钮4"));
     QCOMPARE(f.dialogs.questions, QStringList{"提示|真的要替换么？不可恢复的啦，用新的产品名？"});
     QCOMPARE(f.dialogs.LastMessage(), "更新产品成功！数据库中所有的" + old + "已经替换为：新'名");
-    QCOMPARE(f.clock.delays, (QList<int>{100, 100, 100, 100}));
+    QVERIFY(f.clock.delays.isEmpty());
     StoreFile file(f.Path());
     QCOMPARE(file.Rows("select 产品 from 产品表 order by id"), (QStringList{"新'名", "别的"}));
     QCOMPARE(file.Rows("select 产品 from 卡密表 order by id"), (QStringList{"新'名", "别的"}));
@@ -386,6 +389,52 @@ void ProductEditorTest::renameUsesTheTitlesReadAtTheStart() {
     StoreFile file(f.Path());
     QCOMPARE(file.Rows("select 产品 from 产品表"), QStringList{"B"});
     QCOMPARE(file.Rows("select 产品 from 直接计数"), QStringList{"B"});
+}
+
+// The new title is a product already: the rename is refused as a whole, so the keys and
+// mailboxes do not move to a title whose product row never came.
+void ProductEditorTest::renameIsAllOrNothing() {
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    {
+        StoreFile file(f.Path());
+        QVERIFY(file.Run("insert into 产品表(产品) values ('A'), ('B')"));
+        QVERIFY(file.Run("insert into 卡密表(产品,卡密) values ('A','C1')"));
+        QVERIFY(file.Run("insert into 发件箱(产品,发件箱) values ('A','a@b.c')"));
+    }
+    f.controls.SetText("编辑框_产品旧", "A");
+    f.controls.SetText("编辑框_产品新", "B");
+    QVERIFY(f.Click("按钮4"));
+    QCOMPARE(f.dialogs.LastMessage(),
+             QString("更新产品失败！产品表中已有B，数据库中什么都没有替换"));
+    StoreFile file(f.Path());
+    QCOMPARE(file.Rows("select 产品 from 产品表 order by id"), (QStringList{"A", "B"}));
+    QCOMPARE(file.Rows("select 产品 from 卡密表"), QStringList{"A"});
+    QCOMPARE(file.Rows("select 产品 from 发件箱"), QStringList{"A"});
+}
+
+void ProductEditorTest::lockedStoreIsWaitedForOnce_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("add") << "按钮_产品进产品表";
+    QTest::newRow("modify") << "按钮_产品修改";
+    QTest::newRow("delete selected") << "按钮_删除选中产品";
+    QTest::newRow("delete all") << "按钮_清空产品表";
+    QTest::newRow("rename") << "按钮4";
+}
+
+void ProductEditorTest::lockedStoreIsWaitedForOnce() {
+    QFETCH(QString, button);
+    ModuleFixture f;
+    QVERIFY(f.Open());
+    AddProduct(f, "A", method::kDirectCount);
+    FillEditor(f, "B", method::kDirectCount, "B");
+    f.controls.Select(kView, 0);
+    f.controls.SetText("编辑框_产品旧", "A");
+    f.controls.SetText("编辑框_产品新", "C");
+    QCOMPARE(f.ClickWhileLocked(button), qint64(LocalStore::kLockWaitMs));
+    QCOMPARE(f.dialogs.LastMessage(), kStoreLockedMessage);
+    StoreFile file(f.Path());
+    QCOMPARE(file.Rows("select 产品 from 产品表"), QStringList{"A"});
 }
 
 QTEST_GUILESS_MAIN(ProductEditorTest)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/Unwritable.h"
+
 namespace fahuo::test {
 
 // Runs statements on a store file through a connection of its own, the way a second program
