@@ -53,7 +53,9 @@ class ChannelsModule {
                   const QString& replyWait, QString* error = nullptr);
 
     // One chat text to a buyer through Qianniu. The callers remove all spaces from both nicks
-    // and trim the path (WwcmdPath()); the text goes unchanged. The deliveries ignore the result.
+    // and trim the path (WwcmdPath()); the text goes unchanged. Nothing is typed unless the
+    // command program started and ended within its bound; ChatOutcomeText (channels/QianniuChat.h)
+    // words the outcome for the seller.
     ChatOutcome SendChatMessage(const QString& sellerNick, const QString& buyerNick,
                                 const QString& text, const QString& commandPath);
 
