@@ -17,6 +17,15 @@ void WidgetDialogs::ShowMessage(const QString& text) {
     box.exec();
 }
 
+void WidgetDialogs::ShowNotice(const QString& text) {
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, VisibleParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal unless told otherwise.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool WidgetDialogs::AskYesNo(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     VisibleParent());

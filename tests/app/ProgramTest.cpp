@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -7,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
+#include "app/WidgetDialogs.h"
 #include "engine/DeliveryEngine.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
@@ -22,6 +26,7 @@ class ProgramTest : public QObject {
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
+    void noticeLeavesTheCallerGoing();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -138,6 +143,26 @@ void ProgramTest::minimisingLeavesTheCycleRunning() {
                       Qt::LeftButton);
     QCOMPARE(ended, 1);
     QVERIFY(waitsWhileHidden >= 9);
+}
+
+void ProgramTest::noticeLeavesTheCallerGoing() {
+    // The finder's notice arrives in the middle of a pass: the call must come back at once,
+    // with the box still up and nothing else blocked by it.
+    fahuo::WidgetDialogs dialogs;
+    const QString text = QStringLiteral("电脑中根本没有安装千牛，下载按默认路径安装吧！");
+    dialogs.ShowNotice(text);
+    QPointer<QMessageBox> box;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+            candidate && candidate->text() == text)
+            box = candidate;
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    // OK closes it, and a closed notice is gone.
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
 }
 
 QTEST_MAIN(ProgramTest)
