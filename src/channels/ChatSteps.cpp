@@ -23,10 +23,9 @@ enum class CommandRun { Ended, NotStarted, NotEnded };
 
 // Runs the command program and waits for its end, at most the bound. A program still running
 // then is let go, not ended.
-CommandRun RunCommand(WindowSystem& windows, const std::string& commandPath,
-                      const std::string& commandLine, const ChatStepWaits& waits) {
-    if (commandPath.empty())
-        return CommandRun::NotStarted;
+CommandRun RunCommand(WindowSystem& windows, const std::string& commandLine,
+                      const ChatStepWaits& waits) {
+    // Without a path the line begins with the link itself, which no system starts.
     const ProcessHandle process = windows.StartCommand(commandLine);
     if (!process)
         return CommandRun::NotStarted;
@@ -69,8 +68,7 @@ std::vector<WindowHandle> ListChildWindows(WindowSystem& windows, WindowHandle p
 ChatOutcome RunChatSteps(WindowSystem& windows, const std::string& sellerNick,
                          const std::string& buyerNick, const ChatText& text,
                          const std::string& commandPath, const ChatStepWaits& waits) {
-    switch (RunCommand(windows, commandPath, ChatCommandLine(commandPath, sellerNick, buyerNick),
-                       waits)) {
+    switch (RunCommand(windows, ChatCommandLine(commandPath, sellerNick, buyerNick), waits)) {
         case CommandRun::NotStarted:
             return ChatOutcome::CommandNotStarted;
         case CommandRun::NotEnded:

@@ -16,7 +16,7 @@ namespace fahuo {
 // conversation it shows is this buyer's.
 enum class ChatOutcome {
     Typed,              // the text was put into the input box and Enter pressed in it
-    CommandNotStarted,  // no command program (empty path) or it could not be started
+    CommandNotStarted,  // the command program could not be started (no path yet, a wrong one)
     WindowNotFound,     // no chat window of the seller opened
     InputBoxNotFound,   // the chat window's children did not lead to the input box
     CommandNotEnded,    // the command program was still running at its bound

@@ -212,7 +212,8 @@ void ChatSenderTest::commandProgram_data() {
     QTest::newRow("never ends") << path << true << -1 << kChatCommandBoundMs / 50
                                 << int(ChatOutcome::CommandNotEnded);
     QTest::newRow("cannot start") << path << false << 0 << 0 << int(ChatOutcome::CommandNotStarted);
-    QTest::newRow("no path yet") << QString() << true << 0 << 0
+    // Without a path the command line begins with the link, which a desktop cannot start.
+    QTest::newRow("no path yet") << QString() << false << 0 << 0
                                  << int(ChatOutcome::CommandNotStarted);
 }
 
@@ -233,15 +234,10 @@ void ChatSenderTest::commandProgram() {
         f.channels.SendChatMessage(seller, QStringLiteral("买家一号"), QStringLiteral("x"), path);
 
     QCOMPARE(int(got), outcome);
-    if (path.isEmpty()) {
-        QCOMPARE(f.windows.commands.size(), std::size_t(0));
-    } else {
-        QCOMPARE(f.windows.commands.size(), std::size_t(1));
-        QCOMPARE(f.windows.commands[0],
-                 Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao"
-                                           "青鸾小店&touid=cntaobao买家一号")));
-    }
-    QCOMPARE(f.windows.released, starts && !path.isEmpty() ? 1 : 0);
+    QCOMPARE(f.windows.commands.size(), std::size_t(1));
+    QCOMPARE(f.windows.commands[0], Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao"
+                                                              "青鸾小店&touid=cntaobao买家一号")));
+    QCOMPARE(f.windows.released, starts ? 1 : 0);
     QList<int> expected;
     for (int i = 0; i < pollWaits; ++i)
         expected.append(50);
@@ -315,7 +311,7 @@ void ChatSenderTest::testButtonReports_data() {
     QTest::newRow("typed") << true << true << 0 << true
                            << QStringLiteral("已把消息填入千牛聊天窗口并按下回车。");
     QTest::newRow("no WWcmd.exe found yet")
-        << false << true << 0 << true
+        << false << false << 0 << true
         << QStringLiteral("还没有找到千牛的WWcmd.exe，消息没有发出。");
     QTest::newRow("WWcmd.exe cannot start")
         << true << false << 0 << true << QStringLiteral("无法运行千牛程序 %1，消息没有发出。");
@@ -373,14 +369,10 @@ void ChatSenderTest::testButtonReports() {
 
     QCOMPARE(f.dialogs.messages,
              QStringList{message.contains(QStringLiteral("%1")) ? message.arg(path) : message});
-    if (installed) {
-        QCOMPARE(f.windows.commands.size(), std::size_t(1));
-        QCOMPARE(f.windows.commands[0],
-                 Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao青鸾小店&touid=cntaobao"
-                                           "买家旺旺")));
-    } else {
-        QCOMPARE(f.windows.commands.size(), std::size_t(0));
-    }
+    QCOMPARE(f.windows.commands.size(), std::size_t(1));
+    QCOMPARE(f.windows.commands[0],
+             Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao青鸾小店&touid=cntaobao"
+                                       "买家旺旺")));
     if (message.startsWith(QStringLiteral("已把消息"))) {
         QCOMPARE(f.windows.messages.front().window, found.input);
         QCOMPARE(f.windows.messages.front().text, Gbk(text));  // no signature added
