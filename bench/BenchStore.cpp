@@ -46,6 +46,7 @@ class BenchControls : public Controls {
 class BenchDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { last = text; }
+    void ShowNotice(const QString& text) override { last = text; }
     bool AskYesNo(const QString&, const QString&) override { return true; }
     QString ClipboardText() const override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }

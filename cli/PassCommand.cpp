@@ -37,6 +37,7 @@ namespace {
 class ConsoleDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { Say(text); }
+    void ShowNotice(const QString& text) override { Say(text); }
     bool AskYesNo(const QString& text, const QString&) override {
         Say(text + QStringLiteral(" (no)"));
         return false;

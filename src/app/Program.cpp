@@ -148,9 +148,10 @@ void Program::Shutdown() {
     if (ended_)
         return;
     ended_ = true;
+    // The settings first: nothing that comes after may cost the seller what was typed.
+    SaveSettings(*controls_, SettingsPath());
     engine_->ProgramEnding();
     channels_->StopQianniuFinder();
-    SaveSettings(*controls_, SettingsPath());
     if (endProgram_)
         endProgram_();
 }

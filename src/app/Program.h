@@ -37,10 +37,11 @@ struct ProgramOptions {
 // name, runs the start-up in order and ends the program.
 //
 // Ending: the monitor cycle runs inside nested event loops (its waits), so ending "even in the
-// middle of a pass" cannot wait for those loops to unwind. Shutdown tells the engine
-// (DeliveryEngine::ProgramEnding, the cycle stops at its next step), stops the Qianniu finder,
-// saves confi.ini and then leaves the main event loop; if nested loops are running at that
-// moment (a pass is under way) the process ends right there, after the settings are safe.
+// middle of a pass" cannot wait for those loops to unwind. Shutdown saves confi.ini, tells the
+// engine (DeliveryEngine::ProgramEnding, the cycle stops at its next step), stops the Qianniu
+// finder without waiting for its walk and then leaves the main event loop; if nested loops are
+// running at that moment (a pass is under way) the process ends right there, after the
+// settings are safe.
 class Program : public QObject {
     Q_OBJECT
   public:

@@ -32,6 +32,15 @@ void WidgetDialogs::ShowMessage(const QString& text) {
     MakeMessageBox(text, VisibleParent())->exec();
 }
 
+void WidgetDialogs::ShowNotice(const QString& text) {
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, VisibleParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal unless told otherwise.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool WidgetDialogs::AskYesNo(const QString& text, const QString& title) {
     return MakeQuestionBox(text, title, VisibleParent())->exec() == QMessageBox::Yes;
 }

@@ -23,6 +23,8 @@ class WidgetDialogs : public UserDialogs {
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const QString& text) override;
+    // A box of its own that is not modal and deletes itself when closed.
+    void ShowNotice(const QString& text) override;
     bool AskYesNo(const QString& text, const QString& title) override;
     QString ClipboardText() const override;
     void SetClipboardText(const QString& text) override;

@@ -8,7 +8,7 @@
 //     platform/SystemWindowSystem.h ChannelsModule channels(controls, dialogs, ProgramClock(),
 //     *windows); connect every entry of channels.Actions()        // 按钮27 and 按钮_试发千牛
 //     ... after the list views are filled (start-up step 6): channels.StartQianniuFinder();
-//     at shutdown, before saving confi.ini:             channels.StopQianniuFinder();
+//     at shutdown, after saving confi.ini:              channels.StopQianniuFinder();
 //     channels.SetLongSignature(LongSignature());      // the line the test mail ends with too
 // The engine gets the same object: PickSendingMailbox + SendMail for a mail, SendChatMessage
 // with WwcmdPath() for a chat.
@@ -53,7 +53,9 @@ class ChannelsModule {
                   const QString& replyWait, QString* error = nullptr);
 
     // One chat text to a buyer through Qianniu. The callers remove all spaces from both nicks
-    // and trim the path (WwcmdPath()); the text goes unchanged. The deliveries ignore the result.
+    // and trim the path (WwcmdPath()); the text goes unchanged. Nothing is typed unless the
+    // command program started and ended within its bound; ChatOutcomeText (channels/QianniuChat.h)
+    // words the outcome for the seller.
     ChatOutcome SendChatMessage(const QString& sellerNick, const QString& buyerNick,
                                 const QString& text, const QString& commandPath);
 
@@ -61,7 +63,7 @@ class ChannelsModule {
     QString WwcmdPath() const;
 
     // Puts the drive roots into 组合框_wwcmd and starts the finder over the list read back from
-    // it. Once per run; StopQianniuFinder ends it promptly (it waits for the thread).
+    // it. Once per run; StopQianniuFinder returns at once, never waiting for the walk's thread.
     void StartQianniuFinder();
     void StopQianniuFinder();
     // The finder itself, for a window that wants to know when it is done (its Finished signal).

@@ -19,17 +19,24 @@ WindowHandle FirstChild(WindowSystem& windows, WindowHandle parent, const char* 
     return parent ? windows.FindChild(parent, 0, className, nullptr) : 0;
 }
 
-// Runs the command program and waits for its end, at most the bound.
-bool RunCommand(WindowSystem& windows, const std::string& commandLine, const ChatStepWaits& waits) {
+enum class CommandRun { Ended, NotStarted, NotEnded };
+
+// Runs the command program and waits for its end, at most the bound. A program still running
+// then is let go, not ended.
+CommandRun RunCommand(WindowSystem& windows, const std::string& commandLine,
+                      const ChatStepWaits& waits) {
+    // Without a path the line begins with the link itself, which no system starts.
     const ProcessHandle process = windows.StartCommand(commandLine);
     if (!process)
-        return false;
+        return CommandRun::NotStarted;
     const int poll = waits.commandPollMs > 0 ? waits.commandPollMs : 1;
-    for (int waited = 0; !windows.CommandEnded(process) && waited < waits.commandBoundMs;
-         waited += poll)
+    bool ended = windows.CommandEnded(process);
+    for (int waited = 0; !ended && waited < waits.commandBoundMs; waited += poll) {
         waits.wait(poll);
+        ended = windows.CommandEnded(process);
+    }
     windows.ReleaseCommand(process);
-    return true;
+    return ended ? CommandRun::Ended : CommandRun::NotEnded;
 }
 
 }  // namespace
@@ -61,8 +68,14 @@ std::vector<WindowHandle> ListChildWindows(WindowSystem& windows, WindowHandle p
 ChatOutcome RunChatSteps(WindowSystem& windows, const std::string& sellerNick,
                          const std::string& buyerNick, const ChatText& text,
                          const std::string& commandPath, const ChatStepWaits& waits) {
-    const bool started =
-        RunCommand(windows, ChatCommandLine(commandPath, sellerNick, buyerNick), waits);
+    switch (RunCommand(windows, ChatCommandLine(commandPath, sellerNick, buyerNick), waits)) {
+        case CommandRun::NotStarted:
+            return ChatOutcome::CommandNotStarted;
+        case CommandRun::NotEnded:
+            return ChatOutcome::CommandNotEnded;
+        case CommandRun::Ended:
+            break;
+    }
     waits.wait(waits.openDelayMs ? waits.openDelayMs() : 0);
 
     const std::string title = ChatWindowTitle(sellerNick);
@@ -105,9 +118,7 @@ ChatOutcome RunChatSteps(WindowSystem& windows, const std::string& sellerNick,
 
     if (inputBox)
         return ChatOutcome::Typed;
-    if (chat)
-        return ChatOutcome::InputBoxNotFound;
-    return started ? ChatOutcome::WindowNotFound : ChatOutcome::CommandNotStarted;
+    return chat ? ChatOutcome::InputBoxNotFound : ChatOutcome::WindowNotFound;
 }
 
 }  // namespace fahuo

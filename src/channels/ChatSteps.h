@@ -10,12 +10,16 @@
 
 namespace fahuo {
 
-// What a chat send reached; the deliveries ignore it, the test button shows it.
+// What a chat send reached; the test button shows it and the deliveries may record it.
+// Nothing is typed unless the command program started and ended within its bound: the chat
+// window's title names the seller only, so only the command program's run makes sure that the
+// conversation it shows is this buyer's.
 enum class ChatOutcome {
     Typed,              // the text was put into the input box and Enter pressed in it
-    CommandNotStarted,  // the command program could not be started; no window was found either
+    CommandNotStarted,  // the command program could not be started (no path yet, a wrong one)
     WindowNotFound,     // no chat window of the seller opened
     InputBoxNotFound,   // the chat window's children did not lead to the input box
+    CommandNotEnded,    // the command program was still running at its bound
 };
 
 // The chat text twice: as code page 936 bytes, and as UTF-16 for a text that GBK cannot hold
@@ -30,7 +34,7 @@ struct ChatStepWaits {
     std::function<void(int milliseconds)> wait;
     // The pause after the command program has ended, read when it is needed.
     std::function<int()> openDelayMs;
-    // How long the command program may run before the send goes on without it.
+    // How long the command program may run; past it the send types nothing.
     int commandBoundMs = 30000;
     // How often its end is checked meanwhile.
     int commandPollMs = 50;
@@ -48,7 +52,8 @@ std::vector<WindowHandle> ListChildWindows(WindowSystem& windows, WindowHandle p
                                            const char* className);
 
 // Opens the chat with the command program, finds the input box, types the text, presses Enter
-// and closes the chat window again. Nicks and path are code page 936 bytes.
+// and closes the chat window again. Nicks and path are code page 936 bytes. When the command
+// program did not start or did not end in time, no window is looked for or touched.
 ChatOutcome RunChatSteps(WindowSystem& windows, const std::string& sellerNick,
                          const std::string& buyerNick, const ChatText& text,
                          const std::string& commandPath, const ChatStepWaits& waits);

@@ -8,7 +8,11 @@ namespace fahuo {
 namespace {
 
 const QByteArray kCrLf = "\r\n";
+const QByteArray kFold = "\r\n ";
 const QByteArray kBoundary = "#BOUNDARY#";
+// No line of a mail may pass 998 characters (servers refuse it); a plain text this long plus
+// its header's name stays well under.
+constexpr int kPlainHeaderText = 900;
 
 bool IsAscii(const QString& text) {
     for (QChar c : text)
@@ -17,20 +21,46 @@ bool IsAscii(const QString& text) {
     return true;
 }
 
-// GBK bytes that stay inside GB2312: two-byte characters with both bytes in A1..FE and the first
-// no higher than F7.
+// The occupied cells of GB2312's symbol rows (A1 to A9). A1A4 and A1AA are left out: GBK
+// holds "·" and "—" there, which a GB2312 decoder reads as "・" and "―".
+struct SymbolCells {
+    unsigned char lead, from, to;
+};
+constexpr SymbolCells kSymbolCells[] = {
+    {0xA1, 0xA1, 0xA3}, {0xA1, 0xA5, 0xA9}, {0xA1, 0xAB, 0xFE}, {0xA2, 0xB1, 0xE2},
+    {0xA2, 0xE5, 0xEE}, {0xA2, 0xF1, 0xFC}, {0xA3, 0xA1, 0xFE}, {0xA4, 0xA1, 0xF3},
+    {0xA5, 0xA1, 0xF6}, {0xA6, 0xA1, 0xB8}, {0xA6, 0xC1, 0xD8}, {0xA7, 0xA1, 0xC1},
+    {0xA7, 0xD1, 0xF1}, {0xA8, 0xA1, 0xBA}, {0xA8, 0xC5, 0xE9}, {0xA9, 0xA4, 0xEF},
+};
+
+bool IsGb2312Cell(unsigned char lead, unsigned char trail) {
+    if (lead >= 0xB0 && lead <= 0xF7)  // the hanzi rows, full but for the end of row D7
+        return trail >= 0xA1 && trail <= (lead == 0xD7 ? 0xF9 : 0xFE);
+    for (const SymbolCells& cells : kSymbolCells)
+        if (cells.lead == lead && trail >= cells.from && trail <= cells.to)
+            return true;
+    return false;
+}
+
+// GBK bytes that a GB2312 decoder reads back as the same text. GBK's additions (ń ň ɑ ɡ,
+// ⅰ to ⅹ, the traditional characters ...) sit in cells GB2312 leaves empty.
 bool IsGb2312(const QByteArray& gbk) {
     for (int i = 0; i < gbk.size(); ++i) {
         const auto lead = static_cast<unsigned char>(gbk[i]);
         if (lead < 0x80)
             continue;
-        if (i + 1 >= gbk.size())
-            return false;
-        const auto trail = static_cast<unsigned char>(gbk[++i]);
-        if (lead < 0xA1 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE)
+        if (i + 1 >= gbk.size() || !IsGb2312Cell(lead, static_cast<unsigned char>(gbk[++i])))
             return false;
     }
     return true;
+}
+
+QByteArray Encode(const QString& text, const QByteArray& charset) {
+    if (charset == "gb2312")
+        return EncodeGbk(text);
+    if (charset == "utf-8")
+        return text.toUtf8();
+    return text.toLatin1();
 }
 
 QByteArray Base64Lines(const QByteArray& data) {
@@ -54,7 +84,7 @@ QList<QString> Pieces(const QString& text, const QByteArray& charset, int maxByt
         QString ch = text.mid(i, 1);
         if (text[i].isHighSurrogate() && i + 1 < text.size())
             ch = text.mid(i++, 2);
-        const int size = int(charset == "utf-8" ? ch.toUtf8().size() : EncodeGbk(ch).size());
+        const int size = int(Encode(ch, charset).size());
         if (bytes + size > maxBytes && !piece.isEmpty()) {
             pieces.append(piece);
             piece.clear();
@@ -68,13 +98,15 @@ QList<QString> Pieces(const QString& text, const QByteArray& charset, int maxByt
     return pieces;
 }
 
+// Encoded words of at most 75 characters each; every word carries the charset of the whole
+// text, so a piece that alone would fit a narrower one is not mislabelled.
 QByteArray EncodedWords(const QString& text, const QByteArray& separator) {
-    const CharsetBytes whole = TextInCharset(text);
+    const QByteArray charset = TextInCharset(text).charset;
     QByteArray out;
-    for (const QString& piece : Pieces(text, whole.charset, 45)) {
+    for (const QString& piece : Pieces(text, charset, 45)) {
         if (!out.isEmpty())
             out += separator;
-        out += "=?" + whole.charset + "?B?" + TextInCharset(piece).bytes.toBase64() + "?=";
+        out += "=?" + charset + "?B?" + Encode(piece, charset).toBase64() + "?=";
     }
     return out;
 }
@@ -87,19 +119,22 @@ QString OneLine(const QString& text) {
     return line;
 }
 
-// The attachment's name as a quoted parameter value: a full path carries "\" and ":" and
-// encoded words carry "?" and "=", none of which may stand unquoted.
+// The attachment's name as a quoted parameter value: a full path carries "\\" and ":" and
+// encoded words carry "?" and "=", none of which may stand unquoted. A long name is folded
+// between its encoded words so that no line of the part's header grows past the limit.
 QByteArray QuotedName(const QString& name) {
     const QString line = OneLine(name);
-    if (!IsAscii(line))
-        return "\"" + EncodedWords(line, " ") + "\"";
-    QByteArray escaped;
-    for (char c : line.toLatin1()) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        escaped += c;
+    if (IsAscii(line)) {
+        QByteArray escaped;
+        for (char c : line.toLatin1()) {
+            if (c == '"' || c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        if (escaped.size() <= kPlainHeaderText)
+            return "\"" + escaped + "\"";
     }
-    return "\"" + escaped + "\"";
+    return "\"" + EncodedWords(line, kFold) + "\"";
 }
 
 QByteArray MessageId(const QString& senderAddress) {
@@ -123,9 +158,9 @@ CharsetBytes TextInCharset(const QString& text) {
 
 QByteArray HeaderText(const QString& text) {
     const QString line = OneLine(text);
-    if (IsAscii(line))
+    if (IsAscii(line) && line.size() <= kPlainHeaderText)
         return line.toLatin1();
-    return EncodedWords(line, "\r\n ");
+    return EncodedWords(line, kFold);
 }
 
 QByteArray MailDate(const QDateTime& when) {
@@ -145,6 +180,9 @@ QByteArray MailDate(const QDateTime& when) {
 }
 
 bool IsMailAddress(const QString& address) {
+    // The longest address an SMTP path can carry.
+    if (address.size() > 254)
+        return false;
     const int at = address.indexOf(QLatin1Char('@'));
     if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')) || at == address.size() - 1)
         return false;
@@ -158,8 +196,10 @@ bool IsMailAddress(const QString& address) {
 QByteArray ComposeMail(const MailContent& mail) {
     const CharsetBytes text = TextInCharset(mail.body);
     QByteArray out;
-    out +=
-        "From: " + HeaderText(mail.senderName) + " <" + mail.senderAddress.toUtf8() + ">" + kCrLf;
+    const QByteArray name = HeaderText(mail.senderName);
+    const QByteArray address = "<" + mail.senderAddress.toUtf8() + ">";
+    const qsizetype lastLine = name.size() - (name.lastIndexOf('\n') + 1);
+    out += "From: " + name + (lastLine + address.size() < 900 ? " " : kFold) + address + kCrLf;
     out += "To: " + mail.recipient.toUtf8() + kCrLf;
     out += "Subject: " + HeaderText(mail.subject) + kCrLf;
     out += "Date: " + MailDate(mail.date) + kCrLf;

@@ -32,11 +32,13 @@ QByteArray DotStuff(const QByteArray& message);
 QByteArray MailDate(const QDateTime& when);
 
 // A header text: as it is when plain ASCII, else Base64 encoded words in gb2312, or in UTF-8
-// for what gb2312 cannot hold. Line breaks never reach a header.
+// for what gb2312 cannot hold. A text too long for one line of the mail goes as encoded words
+// too, one per folded line (in us-ascii when plain). Line breaks never reach a header.
 QByteArray HeaderText(const QString& text);
 
-// The charset a text part is sent in and its bytes: us-ascii, gb2312, or utf-8 when gb2312
-// cannot hold every character (so nothing becomes "?").
+// The charset a text part is sent in and its bytes: us-ascii, gb2312, or utf-8 when a GB2312
+// decoder would not read back every character (GBK's additions such as ń ɑ ⅰ 髮, emoji), so
+// nothing becomes "?" or another character.
 struct CharsetBytes {
     QByteArray charset;
     QByteArray bytes;

@@ -49,6 +49,12 @@ QString ChatOutcomeText(ChatOutcome outcome, const QString& sellerNick,
                 .arg(sellerNick);
         case ChatOutcome::InputBoxNotFound:
             return QStringLiteral("千牛聊天窗口里找不到输入框，消息没有发出。");
+        case ChatOutcome::CommandNotEnded:
+            return QStringLiteral(
+                       "千牛程序 %1 在%2秒内没有结束，无法确定聊天窗口已切到这位买家，"
+                       "为免发给别人，消息没有发出。")
+                .arg(commandPath)
+                .arg(kChatCommandBoundMs / 1000);
     }
     return {};
 }

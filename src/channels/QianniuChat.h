@@ -9,7 +9,8 @@
 
 namespace fahuo {
 
-// How long the Qianniu command program may run before a send goes on without it.
+// How long the Qianniu command program may run; a send whose program is still running then
+// types nothing.
 constexpr int kChatCommandBoundMs = 30000;
 
 // The chat steps with the program's waits (Clock::Delay) and its settings (编辑框_千牛延时,
@@ -18,7 +19,8 @@ ChatOutcome SendChatMessage(WindowSystem& windows, const Controls& controls, Clo
                             const QString& sellerNick, const QString& buyerNick,
                             const QString& text, const QString& commandPath);
 
-// What the test button tells the seller about an outcome.
+// One sentence for the seller about an outcome: the test button shows it, the delivery journal
+// records it.
 QString ChatOutcomeText(ChatOutcome outcome, const QString& sellerNick, const QString& commandPath);
 
 }  // namespace fahuo

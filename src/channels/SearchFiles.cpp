@@ -1,7 +1,9 @@
 #include "channels/SearchFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace fahuo {
 namespace {
@@ -15,31 +17,34 @@ QString WithSeparator(const QString& folder) {
     return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
 }
 
+// The order of names in a folder: letter case counts only between names that are otherwise
+// equal, so the walk goes the same way on every file system.
+bool NameBefore(const FolderEntry& a, const FolderEntry& b) {
+    const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a.name < b.name;
+}
+
 bool Walk(const QString& folder, const QString& name,
           const std::function<SearchNext(const QString&, const QString&)>& handler,
           const SearchOptions& options) {
+    if (Stopped(options))
+        return false;
+    QList<FolderEntry> entries = options.list ? options.list(folder) : ListFolder(folder);
+    std::sort(entries.begin(), entries.end(), NameBefore);
+
     const QString here = WithSeparator(folder);
-    QDir dir(folder);
-    const QFileInfoList files =
-        dir.entryInfoList({name}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QFileInfo& file : files) {
-        if (Stopped(options))
-            return false;
-        if (file.fileName().compare(name, Qt::CaseInsensitive) != 0)
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind != FolderEntry::Kind::File ||
+            entry.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        if (handler(here, file.fileName()) == SearchNext::Stop)
+        if (Stopped(options) || handler(here, entry.name) == SearchNext::Stop)
             return false;
     }
-    const QFileInfoList folders = dir.entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-        QDir::NoSort);
-    for (const QFileInfo& sub : folders) {
-        if (Stopped(options))
-            return false;
-        // Links and junctions to folders make loops; a walk of whole drives must never cycle.
-        if (sub.isSymLink() || sub.isJunction() || sub.fileName().startsWith(QLatin1Char('.')))
+    const QDir dir(folder);
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind != FolderEntry::Kind::Folder || entry.name.startsWith(QLatin1Char('.')))
             continue;
-        const QString path = sub.absoluteFilePath();
+        const QString path = dir.absoluteFilePath(entry.name);
         if (options.doNotEnter.contains(path))
             continue;
         if (!Walk(path, name, handler, options))
@@ -49,6 +54,24 @@ bool Walk(const QString& folder, const QString& name,
 }
 
 }  // namespace
+
+QList<FolderEntry> ListFolder(const QString& folder) {
+    QList<FolderEntry> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        FolderEntry entry{info.fileName(), FolderEntry::Kind::Other};
+        if (info.isSymLink() || info.isJunction())
+            entry.kind = info.isFile() ? FolderEntry::Kind::File : FolderEntry::Kind::Other;
+        else if (info.isDir())
+            entry.kind = FolderEntry::Kind::Folder;
+        else if (info.isFile())
+            entry.kind = FolderEntry::Kind::File;
+        entries.append(entry);
+    }
+    return entries;
+}
 
 bool SearchFiles(
     const QString& folder, const QString& name,

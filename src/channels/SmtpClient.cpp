@@ -12,6 +12,16 @@ const QString kTimedOut = QStringLiteral("接收数据超时!");
 const QString kNotConnected = QStringLiteral("未连接到SMTP服务器!");
 const QString kConnectionLost = QStringLiteral("与SMTP服务器的连接已断开!");
 const QString kBusy = QStringLiteral("邮件客户端正在发送另一封信!");
+const QString kTooLong = QStringLiteral("SMTP服务器的回复过长!");
+
+// An honest reply is a few hundred bytes (a long EHLO list a few thousand).
+constexpr qint64 kMaxReplyBytes = 64 * 1024;
+
+// Ports where the server speaks TLS from the first byte: 465, and 994 as some Chinese
+// providers (163) offer it.
+bool ImplicitTls(int port) {
+    return port == 465 || port == 994;
+}
 
 QList<QByteArray> Extensions(const QList<QByteArray>& ehloLines) {
     QList<QByteArray> words;
@@ -73,18 +83,29 @@ void SmtpClient::AddAttachment(const QByteArray& data, const QString& name) {
         attachments_.append({name, data});
 }
 
+bool SmtpClient::Receive() {
+    received_ += socket_->readAll();
+    return received_.size() <= kMaxReplyBytes;
+}
+
 SmtpClient::Awaited SmtpClient::Await(const std::function<bool()>& done) {
     if (!socket_)
         return Awaited::Closed;
-    received_ += socket_->readAll();
+    if (!Receive())
+        return Awaited::TooLong;
     if (done())
         return Awaited::Done;
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         return Awaited::Closed;
 
     QEventLoop loop;
+    // Silence: the reply wait counted from the last data either way. Deadline: the same wait
+    // counted once from the moment all we sent has left, and never put off by what comes in,
+    // so a server that answers a byte at a time cannot hold the exchange for ever.
     QTimer silence;
     silence.setSingleShot(true);
+    QTimer deadline;
+    deadline.setSingleShot(true);
     Awaited result = Awaited::Done;
     bool finished = false;
     // The first word counts: a refused certificate is followed by the disconnection it causes.
@@ -96,16 +117,26 @@ SmtpClient::Awaited SmtpClient::Await(const std::function<bool()>& done) {
         loop.quit();
     };
     QSslSocket* socket = socket_;
+    const auto sent = [&] {
+        // A long upload gets no reply until it is through; bytes leaving count as life too.
+        silence.start();
+        if (!deadline.isActive() && !finished && socket->bytesToWrite() == 0 &&
+            socket->encryptedBytesToWrite() == 0)
+            deadline.start(replyWaitMs_);
+    };
     connect(&silence, &QTimer::timeout, &loop, [&] { finish(Awaited::TimedOut); });
+    connect(&deadline, &QTimer::timeout, &loop, [&] { finish(Awaited::TimedOut); });
     connect(socket, &QIODevice::readyRead, &loop, [&] {
-        received_ += socket->readAll();
+        if (!Receive()) {
+            finish(Awaited::TooLong);
+            return;
+        }
         silence.start();
         if (done())
             finish(Awaited::Done);
     });
-    // A long upload gets no reply until it is through; bytes leaving count as life too.
-    connect(socket, &QIODevice::bytesWritten, &loop, [&] { silence.start(); });
-    connect(socket, &QSslSocket::encryptedBytesWritten, &loop, [&] { silence.start(); });
+    connect(socket, &QIODevice::bytesWritten, &loop, sent);
+    connect(socket, &QSslSocket::encryptedBytesWritten, &loop, sent);
     connect(socket, &QAbstractSocket::connected, &loop, [&] {
         if (done())
             finish(Awaited::Done);
@@ -120,18 +151,22 @@ SmtpClient::Awaited SmtpClient::Await(const std::function<bool()>& done) {
     });
     connect(socket, &QAbstractSocket::errorOccurred, &loop,
             [&](QAbstractSocket::SocketError error) {
-                received_ += socket->readAll();
-                if (done())
+                if (!Receive())
+                    finish(Awaited::TooLong);
+                else if (done())
                     finish(Awaited::Done);
                 else
                     finish(error == QAbstractSocket::RemoteHostClosedError ? Awaited::Closed
                                                                            : Awaited::Failed);
             });
     connect(socket, &QAbstractSocket::disconnected, &loop, [&] {
-        received_ += socket->readAll();
-        finish(done() ? Awaited::Done : Awaited::Closed);
+        if (!Receive())
+            finish(Awaited::TooLong);
+        else
+            finish(done() ? Awaited::Done : Awaited::Closed);
     });
-    silence.start(replyWaitMs_);
+    silence.setInterval(replyWaitMs_);
+    sent();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }
@@ -171,6 +206,8 @@ QString SmtpClient::FailureText(Awaited awaited) const {
     switch (awaited) {
         case Awaited::TimedOut:
             return kTimedOut;
+        case Awaited::TooLong:
+            return kTooLong;
         case Awaited::Closed:
             return kConnectionLost;
         case Awaited::Failed:
@@ -294,7 +331,10 @@ void SmtpClient::DropConnection() {
     socket->disconnect(this);
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->abort();
-    socket->deleteLater();
+    // Deleted here, not later: the monitor cycle never returns to the loop that would carry out
+    // a deleteLater, so every mail would leave its socket behind. No signal of the socket is
+    // being handled at this point (the exchanges' loops have ended).
+    delete socket;
     received_.clear();
 }
 
@@ -320,7 +360,8 @@ bool SmtpClient::Connect(const QString& host, int port, const QString& user,
     }
 
     socket_ = new QSslSocket(this);
-    const bool implicitTls = port == 465;
+    socket_->setReadBufferSize(kMaxReplyBytes);
+    const bool implicitTls = ImplicitTls(port);
     if (implicitTls && !QSslSocket::supportsSsl()) {
         lastError_ = QStringLiteral("本机不支持加密连接，未发送登录信息!");
         DropConnection();

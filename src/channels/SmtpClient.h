@@ -15,10 +15,11 @@ namespace fahuo {
 
 // Our SMTP client. It holds one connection from one connect to the next (a connect first ends the
 // previous one with QUIT); nothing ends it after a send. Every exchange runs a local event loop
-// that lets the window paint but takes no clicks, and every reply is awaited at most the reply
-// wait, counted from the last data that went either way. STARTTLS is used whenever the server
-// offers it and port 465 speaks TLS from the start; a certificate that does not check out fails
-// the connect.
+// that lets the window paint but takes no clicks. Every reply is awaited at most the reply
+// wait, both counted from the last data that went either way and counted once from the moment
+// the command had left; a reply may not pass 64 KiB. STARTTLS is used whenever the server
+// offers it and ports 465 and 994 speak TLS from the start; a certificate that does not check
+// out fails the connect.
 class SmtpClient : public QObject {
     Q_OBJECT
   public:
@@ -41,13 +42,15 @@ class SmtpClient : public QObject {
                  const QString& senderAddress, const QString& senderName);
 
   private:
-    enum class Awaited { Done, TimedOut, Closed, Failed };
+    enum class Awaited { Done, TimedOut, Closed, Failed, TooLong };
     struct Reply {
         int code = 0;
         QList<QByteArray> lines;  // without the code and its separator
         QByteArray Text() const;
     };
 
+    // Takes what has arrived; false once more has come than any reply may hold.
+    bool Receive();
     Awaited Await(const std::function<bool()>& done);
     Awaited AwaitReply(Reply* reply);
     bool TakeReply(Reply* reply);

@@ -8,10 +8,11 @@ DriveLayout SystemDriveLayout() {
     QFile mounts(QStringLiteral("/proc/mounts"));
     if (!mounts.open(QIODevice::ReadOnly))
         return {{QStringLiteral("/")}, {}};
-    // Reading a /proc file: its size is unknown up front, so read until the end.
+    // A /proc file reports a size of 0, so QFile believes it is at its end before reading
+    // anything: read until a read brings nothing.
     QByteArray text;
-    while (!mounts.atEnd())
-        text += mounts.read(65536);
+    for (QByteArray chunk; !(chunk = mounts.read(65536)).isEmpty();)
+        text += chunk;
     DriveLayout layout = DriveLayoutFromMounts(text);
     if (layout.roots.isEmpty())
         layout.roots.append(QStringLiteral("/"));

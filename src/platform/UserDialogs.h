@@ -13,6 +13,9 @@ class UserDialogs {
     // A message box with one OK button under the program's name; returns when the seller has
     // closed it.
     virtual void ShowMessage(const QString& text) = 0;
+    // The same box, but the caller goes on at once: for what the seller should read without
+    // anything (such as the deliveries) waiting for the click.
+    virtual void ShowNotice(const QString& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const QString& text, const QString& title) = 0;
 

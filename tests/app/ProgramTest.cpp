@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -15,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
+#include "app/WidgetDialogs.h"
 #include "engine/DeliveryEngine.h"
 #include "store/StoreModule.h"
 #include "support/CliRunner.h"
@@ -38,6 +41,7 @@ class ProgramTest : public QObject {
     void minimisingLeavesTheCycleRunning();
     void aTaobaoWaitShowsInTheWindow();
     void trayTipFollowsDeliveriesWhileHidden();
+    void noticeLeavesTheCallerGoing();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -316,6 +320,26 @@ void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
     QCOMPARE(sim.Consignments().size(), 1);
     QCOMPARE(tipsWhileHidden, QStringList({QStringLiteral("已经成功交易0笔生意"),
                                            QStringLiteral("已经成功交易1笔生意")}));
+}
+
+void ProgramTest::noticeLeavesTheCallerGoing() {
+    // The finder's notice arrives in the middle of a pass: the call must come back at once,
+    // with the box still up and nothing else blocked by it.
+    fahuo::WidgetDialogs dialogs;
+    const QString text = QStringLiteral("电脑中根本没有安装千牛，下载按默认路径安装吧！");
+    dialogs.ShowNotice(text);
+    QPointer<QMessageBox> box;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+            candidate && candidate->text() == text)
+            box = candidate;
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    // OK closes it, and a closed notice is gone.
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
 }
 
 QTEST_MAIN(ProgramTest)

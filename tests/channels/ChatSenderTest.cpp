@@ -1,9 +1,13 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "ScriptedWindowSystem.h"
 #include "channels/ChannelsModule.h"
 #include "channels/ChatSteps.h"
 #include "channels/QianniuChat.h"
+#include "channels/QianniuFinder.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
@@ -192,49 +196,59 @@ void ChatSenderTest::openDelaySetting() {
 }
 
 void ChatSenderTest::commandProgram_data() {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("starts");
     QTest::addColumn<int>("runsForChecks");
-    QTest::addColumn<int>("pollWaits");  // 50-ms waits before the steps go on
-    QTest::addColumn<bool>("windowOpen");
+    QTest::addColumn<int>("pollWaits");  // 50-ms waits for the program's end
     QTest::addColumn<int>("outcome");
-    QTest::newRow("ends at once") << true << 0 << 0 << true << int(ChatOutcome::Typed);
-    QTest::newRow("runs a while") << true << 7 << 7 << true << int(ChatOutcome::Typed);
-    // A program that never ends holds a send up for the bound only.
-    QTest::newRow("never ends") << true << -1 << kChatCommandBoundMs / 50 << true
-                                << int(ChatOutcome::Typed);
-    QTest::newRow("cannot start, window open anyway")
-        << false << 0 << 0 << true << int(ChatOutcome::Typed);
-    QTest::newRow("cannot start, no window")
-        << false << 0 << 0 << false << int(ChatOutcome::CommandNotStarted);
+    const QString path = QStringLiteral("D:\\千牛\\AliWorkbench\\WWcmd.exe");
+    QTest::newRow("ends at once") << path << true << 0 << 0 << int(ChatOutcome::Typed);
+    QTest::newRow("runs a while") << path << true << 7 << 7 << int(ChatOutcome::Typed);
+    QTest::newRow("ends at the last check before the bound")
+        << path << true << kChatCommandBoundMs / 50 << kChatCommandBoundMs / 50
+        << int(ChatOutcome::Typed);
+    // The chat window may still show the conversation with the previous buyer: whatever is
+    // open, nothing is typed or closed unless the program started and ended in time.
+    QTest::newRow("never ends") << path << true << -1 << kChatCommandBoundMs / 50
+                                << int(ChatOutcome::CommandNotEnded);
+    QTest::newRow("cannot start") << path << false << 0 << 0 << int(ChatOutcome::CommandNotStarted);
+    // Without a path the command line begins with the link, which a desktop cannot start.
+    QTest::newRow("no path yet") << QString() << false << 0 << 0
+                                 << int(ChatOutcome::CommandNotStarted);
 }
 
 void ChatSenderTest::commandProgram() {
+    QFETCH(QString, path);
     QFETCH(bool, starts);
     QFETCH(int, runsForChecks);
     QFETCH(int, pollWaits);
-    QFETCH(bool, windowOpen);
     QFETCH(int, outcome);
     Fixture f;
     f.windows.commandStarts = starts;
     f.windows.commandRunsForChecks = runsForChecks;
     const QString seller = QStringLiteral("青鸾小店");
-    if (windowOpen)
-        BuildChatWindows(f.windows, seller, Tree::Whole);
+    // The seller's chat window is open in every case, as it is while the seller works.
+    const ChatWindows found = BuildChatWindows(f.windows, seller, Tree::Whole);
 
     const ChatOutcome got =
-        f.channels.SendChatMessage(seller, QStringLiteral("买家一号"), QStringLiteral("x"),
-                                   QStringLiteral("D:\\千牛\\AliWorkbench\\WWcmd.exe"));
+        f.channels.SendChatMessage(seller, QStringLiteral("买家一号"), QStringLiteral("x"), path);
 
     QCOMPARE(int(got), outcome);
     QCOMPARE(f.windows.commands.size(), std::size_t(1));
-    QCOMPARE(f.windows.commands[0],
-             Gbk(QStringLiteral("D:\\千牛\\AliWorkbench\\WWcmd.exe aliim:sendmsg?uid=cntaobao"
-                                "青鸾小店&touid=cntaobao买家一号")));
+    QCOMPARE(f.windows.commands[0], Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao"
+                                                              "青鸾小店&touid=cntaobao买家一号")));
     QCOMPARE(f.windows.released, starts ? 1 : 0);
     QList<int> expected;
     for (int i = 0; i < pollWaits; ++i)
         expected.append(50);
-    expected += StepWaits(3000);
+    if (got == ChatOutcome::Typed) {
+        expected += StepWaits(3000);
+        QCOMPARE(f.windows.messages.size(), std::size_t(4));
+        QCOMPARE(f.windows.messages.front().window, found.input);
+    } else {
+        QCOMPARE(f.windows.messages.size(), std::size_t(0));
+        QVERIFY(f.windows.Exists(found.chat));
+    }
     QCOMPARE(f.clock.delays, expected);
 }
 
@@ -289,19 +303,54 @@ void ChatSenderTest::listChildWindows() {
 }
 
 void ChatSenderTest::testButtonReports_data() {
+    QTest::addColumn<bool>("installed");  // a WWcmd.exe for the finder to find
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<int>("runsForChecks");
     QTest::addColumn<bool>("windowOpen");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("typed") << true << QStringLiteral("已把消息填入千牛聊天窗口并按下回车。");
+    QTest::addColumn<QString>("message");  // %1: the path found
+    QTest::newRow("typed") << true << true << 0 << true
+                           << QStringLiteral("已把消息填入千牛聊天窗口并按下回车。");
     QTest::newRow("no WWcmd.exe found yet")
-        << false << QStringLiteral("还没有找到千牛的WWcmd.exe，消息没有发出。");
+        << false << false << 0 << true
+        << QStringLiteral("还没有找到千牛的WWcmd.exe，消息没有发出。");
+    QTest::newRow("WWcmd.exe cannot start")
+        << true << false << 0 << true << QStringLiteral("无法运行千牛程序 %1，消息没有发出。");
+    QTest::newRow("WWcmd.exe does not end")
+        << true << true << -1 << true
+        << QStringLiteral(
+               "千牛程序 %1 在30秒内没有结束，无法确定聊天窗口已切到这位买家，"
+               "为免发给别人，消息没有发出。");
+    QTest::newRow("no chat window")
+        << true << true << 0 << false
+        << QStringLiteral(
+               "没有找到千牛聊天窗口“青鸾小店 - 客服工作台”，消息没有发出。"
+               "请确认千牛已登录卖家旺旺。");
 }
 
 void ChatSenderTest::testButtonReports() {
+    QFETCH(bool, installed);
+    QFETCH(bool, starts);
+    QFETCH(int, runsForChecks);
     QFETCH(bool, windowOpen);
     QFETCH(QString, message);
     Fixture f;
-    // On a desktop like this one the empty path cannot start.
-    f.windows.commandStarts = false;
+    f.windows.commandStarts = starts;
+    f.windows.commandRunsForChecks = runsForChecks;
+    // The button sends through the path the finder found.
+    QTemporaryDir drive;
+    QString path;
+    if (installed) {
+        QVERIFY(QDir().mkpath(drive.filePath(QStringLiteral("AliWorkbench"))));
+        QFile command(drive.filePath(QStringLiteral("AliWorkbench/WWcmd.exe")));
+        QVERIFY(command.open(QIODevice::WriteOnly));
+        command.close();
+        f.controls.SetText(QStringLiteral("编辑框_wwcmd"), QStringLiteral("AliWorkbench"));
+        QSignalSpy finished(&f.channels.Finder(), &QianniuFinder::Finished);
+        f.channels.Finder().Start({drive.path()}, {});
+        QVERIFY(finished.wait(20000));
+        path = f.channels.WwcmdPath();
+        QCOMPARE(path, QDir::toNativeSeparators(command.fileName()));
+    }
     f.controls.SetText(QStringLiteral("编辑框_卖家旺旺"), QStringLiteral(" 青鸾 小店 "));
     f.controls.SetText(QStringLiteral("编辑框_接受"), QStringLiteral("买家\u3000旺旺"));
     const QString text = QStringLiteral("第一行\r\n第二行\r\n第三行");
@@ -318,13 +367,17 @@ void ChatSenderTest::testButtonReports() {
     QCOMPARE(button->event, ControlAction::Event::Clicked);
     button->run();
 
+    QCOMPARE(f.dialogs.messages,
+             QStringList{message.contains(QStringLiteral("%1")) ? message.arg(path) : message});
     QCOMPARE(f.windows.commands.size(), std::size_t(1));
     QCOMPARE(f.windows.commands[0],
-             Gbk(QStringLiteral(" aliim:sendmsg?uid=cntaobao青鸾小店&touid=cntaobao买家旺旺")));
-    QCOMPARE(f.dialogs.messages, QStringList{message});
-    if (windowOpen) {
+             Gbk(path + QStringLiteral(" aliim:sendmsg?uid=cntaobao青鸾小店&touid=cntaobao"
+                                       "买家旺旺")));
+    if (message.startsWith(QStringLiteral("已把消息"))) {
         QCOMPARE(f.windows.messages.front().window, found.input);
         QCOMPARE(f.windows.messages.front().text, Gbk(text));  // no signature added
+    } else {
+        QCOMPARE(f.windows.messages.size(), std::size_t(0));
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUuid>
+#include <memory>
 
 #include "support/TestPaths.h"
 
@@ -110,7 +112,19 @@ ScriptedSmtpServer::ScriptedSmtpServer(Fault fault) : fault_(fault) {
 void ScriptedSmtpServer::Serve(QTcpSocket* socket) {
     if (fault_ == Fault::NoGreeting)
         return;
-    socket->write("220 scripted ESMTP\r\n");
+    if (fault_ == Fault::SlowGreeting) {
+        auto* drip = new QTimer(socket);
+        auto greeting = std::make_shared<QByteArray>("220 scripted ESMTP, one byte at a time\r\n");
+        connect(drip, &QTimer::timeout, socket, [socket, drip, greeting] {
+            socket->write(greeting->left(1));
+            greeting->remove(0, 1);
+            if (greeting->isEmpty())
+                drip->stop();
+        });
+        drip->start(100);
+    } else {
+        socket->write("220 scripted ESMTP\r\n");
+    }
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
         while (socket->canReadLine() || (inData_ && socket->bytesAvailable())) {
             if (inData_) {
@@ -125,7 +139,19 @@ void ScriptedSmtpServer::Serve(QTcpSocket* socket) {
             const QByteArray line = socket->readLine();
             received += line;
             const QByteArray command = line.trimmed().toUpper();
-            if (command.startsWith("EHLO"))
+            if (command.startsWith("EHLO") && fault_ == Fault::EndlessEhlo) {
+                // Keeps the client's buffer fed for as long as it reads.
+                auto pumped = std::make_shared<qint64>(0);
+                auto pump = [socket, pumped] {
+                    const QByteArray line = "250-" + QByteArray(70, 'X') + "\r\n";
+                    while (socket->bytesToWrite() < 256 * 1024 && *pumped < 8 * 1024 * 1024) {
+                        socket->write(line);
+                        *pumped += line.size();
+                    }
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+                pump();
+            } else if (command.startsWith("EHLO"))
                 socket->write(fault_ == Fault::OnlyPlainAuth
                                   ? "250-scripted\r\n250-AUTH PLAIN\r\n250 8BITMIME\r\n"
                                   : "250-scripted\r\n250 AUTH LOGIN PLAIN\r\n");

@@ -60,6 +60,8 @@ class ScriptedSmtpServer : public QTcpServer {
         SilentAfterData,   // takes the message and never answers it
         OnlyPlainAuth,     // offers AUTH PLAIN only; records what it was sent
         RejectsRecipient,  // refuses RCPT TO with 550
+        SlowGreeting,      // greets one byte every 100 ms (4 s in all), then serves
+        EndlessEhlo,       // answers EHLO with "250-" lines that do not end (stops at 8 MB)
     };
     Q_ENUM(Fault)
     explicit ScriptedSmtpServer(Fault fault);

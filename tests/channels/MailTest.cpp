@@ -1,9 +1,12 @@
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include "MailServers.h"
@@ -55,6 +58,7 @@ class MailTest : public QObject {
     void mailDate();
     void headerText_data();
     void headerText();
+    void gb2312OnlyWhereAGb2312DecoderAgrees();
     void dotStuffing();
     void mailAddresses_data();
     void mailAddresses();
@@ -69,6 +73,7 @@ class MailTest : public QObject {
     void windowKeepsWorkingDuringAnExchange();
     void heldConnection();
     void sendWithoutConnect();
+    void nothingLeftBehindPerMail();
     void pickSendingMailbox_data();
     void pickSendingMailbox();
     void testMailButton_data();
@@ -112,6 +117,18 @@ void MailTest::headerText_data() {
         << "a\r\nBcc: x@y.z" << QByteArray("a Bcc: x@y.z");
     QTest::newRow("Chinese in gb2312") << QStringLiteral("您的卡密") << QByteArray("=?gb2312?B?");
     QTest::newRow("beyond gb2312 in UTF-8") << QStringLiteral("髮") << QByteArray("=?utf-8?B?");
+    // In GBK's additions to GB2312: a GB2312 decoder cannot read them.
+    QTest::newRow("GBK-only pinyin letters") << QStringLiteral("ńň ɑɡ") << QByteArray("=?utf-8?B?");
+    QTest::newRow("GBK-only small numerals")
+        << QStringLiteral("第ⅰ至ⅹ条") << QByteArray("=?utf-8?B?");
+    // GB2312 decoders read GBK's "·" and "—" cells as "・" and "―".
+    QTest::newRow("middle dot and dash")
+        << QStringLiteral("卡密——说明·一") << QByteArray("=?utf-8?B?");
+    QTest::newRow("GB2312's own symbols stay")
+        << QStringLiteral("①Ⅻ№§“”…【】") << QByteArray("=?gb2312?B?");
+    QTest::newRow("ASCII too long for a line")
+        << QString(1000, QLatin1Char('K')) << QByteArray("=?us-ascii?B?");
+    QTest::newRow("ASCII of 900 stays") << QString(900, QLatin1Char('K')) << QByteArray("KKKK");
 }
 
 void MailTest::headerText() {
@@ -120,6 +137,57 @@ void MailTest::headerText() {
     const QByteArray header = HeaderText(text);
     QVERIFY2(header.startsWith(prefix), header.constData());
     QVERIFY(!header.contains("\r\nB"));
+    // Encoded words fold into lines of at most 76 characters.
+    if (header.startsWith("=?"))
+        for (const QByteArray& line : header.split('\n'))
+            QVERIFY2(line.size() - line.endsWith('\r') <= 76, line.constData());
+}
+
+void MailTest::gb2312OnlyWhereAGb2312DecoderAgrees() {
+    // Every character GBK holds in two bytes: labelled gb2312 exactly when a GB2312 decoder
+    // (Python's, as mail programs have it) reads its bytes back as the same character.
+    QStringList characters;
+    QByteArray bytes;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            QByteArray code;
+            code.append(char(lead)).append(char(trail));
+            const QString character = DecodeGbk(code);
+            if (character.size() != 1 || character[0] == QChar::ReplacementCharacter ||
+                EncodeGbk(character) != code)
+                continue;
+            characters.append(character);
+            bytes += code.toHex() + '\n';
+        }
+    QVERIFY2(characters.size() > 20000, qPrintable(QString::number(characters.size())));
+    QTemporaryFile list;
+    QVERIFY(list.open());
+    list.write(bytes);
+    list.close();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\n"
+                                 "for line in open(sys.argv[1]):\n"
+                                 "    code = bytes.fromhex(line.strip())\n"
+                                 "    try: same = code.decode('gb2312') == code.decode('gbk')\n"
+                                 "    except UnicodeDecodeError: same = False\n"
+                                 "    print(1 if same else 0)\n"),
+                  list.fileName()});
+    QVERIFY(python.waitForFinished(60000));
+    const QList<QByteArray> answers = python.readAllStandardOutput().split('\n');
+    QVERIFY(answers.size() >= characters.size());
+    int gb2312 = 0;
+    for (int i = 0; i < characters.size(); ++i) {
+        const bool decoderAgrees = answers[i] == "1";
+        const QByteArray label = TextInCharset(characters[i]).charset;
+        QVERIFY2((label == "gb2312") == decoderAgrees,
+                 qPrintable(characters[i] + QLatin1Char(' ') + QString::fromLatin1(label)));
+        gb2312 += decoderAgrees;
+    }
+    QCOMPARE(gb2312, 7445 - 2);  // GB2312's characters but for the two cells read differently
 }
 
 void MailTest::dotStuffing() {
@@ -140,6 +208,8 @@ void MailTest::mailAddresses_data() {
     QTest::newRow("space") << "bu yer@qq.com" << false;
     QTest::newRow("header injection") << "a@b.c\r\nBcc: x@y.z" << false;
     QTest::newRow("angle bracket") << "a@b.c>" << false;
+    QTest::newRow("254 characters") << QString(242, QLatin1Char('a')) + "@example.com" << true;
+    QTest::newRow("255 characters") << QString(243, QLatin1Char('a')) + "@example.com" << false;
 }
 
 void MailTest::mailAddresses() {
@@ -179,6 +249,22 @@ void MailTest::mailArrivesWhole_data() {
     QTest::newRow("long subject folds into several words")
         << QString(QStringLiteral("很长的标题")).repeated(20) << QStringLiteral("正文") << ""
         << QByteArray() << "gb2312";
+    QTest::newRow("GBK-only characters everywhere go as UTF-8")
+        << QStringLiteral("拼音ńň ɑɡ 序号ⅰ–ⅹ") << QStringLiteral("ńňɑɡ ⅰⅱⅲⅳⅴⅵⅶⅷⅸⅹ 中文——说明·一")
+        << QStringLiteral("说明ⅰ.doc") << QByteArray("manual") << "utf-8";
+    QTest::newRow("one emoji at the end of a long subject")
+        << QString(QStringLiteral("很长的标题")).repeated(12) + QStringLiteral("😀")
+        << QStringLiteral("正文") << "" << QByteArray() << "gb2312";
+    QTest::newRow("subject of 1000 ASCII characters without a space")
+        << QString(1000, QLatin1Char('K')) << "body"
+        << "" << QByteArray() << "us-ascii";
+    QTest::newRow("subject of 1000 ASCII characters with spaces")
+        << QStringLiteral("word ").repeated(200) << "body"
+        << "" << QByteArray() << "us-ascii";
+    QTest::newRow("long Chinese attachment name")
+        << QStringLiteral("标题") << QStringLiteral("正文")
+        << QStringLiteral("很长的附件名称").repeated(60) + QStringLiteral(".doc")
+        << QByteArray("data") << "gb2312";
 }
 
 void MailTest::mailArrivesWhole() {
@@ -209,6 +295,10 @@ void MailTest::mailArrivesWhole() {
 
     const QString file = MailFileFor(server_, recipient);
     QVERIFY(!file.isEmpty());
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : raw.readAll().split('\n'))
+        QVERIFY2(line.size() <= 999, qPrintable(QString::number(line.size())));
     const QJsonObject envelope = Envelope(file);
     QCOMPARE(envelope.value(QStringLiteral("mail_from")).toString(), kSender);
     QCOMPARE(envelope.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{recipient});
@@ -335,6 +425,15 @@ void MailTest::faults_data() {
         << "SilentAfterData"
         << ""
         << "" << kSender << "pw" << ok << "300" << QStringLiteral("接收数据超时!");
+    // A reply is cut at its wait however its bytes trickle in, and at 64 KiB however fast.
+    QTest::newRow("greeting one byte at a time")
+        << "SlowGreeting"
+        << ""
+        << "" << kSender << "pw" << ok << "1000" << QStringLiteral("接收数据超时!");
+    QTest::newRow("EHLO reply without end")
+        << "EndlessEhlo"
+        << ""
+        << "" << kSender << "pw" << ok << "3000" << QStringLiteral("SMTP服务器的回复过长!");
     QTest::newRow("recipient refused")
         << "RejectsRecipient"
         << ""
@@ -398,20 +497,25 @@ void MailTest::faults() {
     QVERIFY2(took < qMax<qint64>(TextToInteger(wait), 0) + 2500, qPrintable(QString::number(took)));
     if (where == QStringLiteral("DropsInData"))
         QVERIFY(scripted->received.contains("DATA\r\n"));
+    if (where == QStringLiteral("SlowGreeting"))
+        QVERIFY(!scripted->received.contains("EHLO"));
 }
 
 void MailTest::encryption_data() {
-    QTest::addColumn<bool>("implicit");  // TLS from the first byte on port 465, else STARTTLS
+    QTest::addColumn<int>("port");  // TLS from the first byte on 465 and 994; 0: STARTTLS
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("STARTTLS, certificate trusted") << false << true;
-    QTest::newRow("STARTTLS, certificate not trusted") << false << false;
-    QTest::newRow("port 465, certificate trusted") << true << true;
-    QTest::newRow("port 465, certificate not trusted") << true << false;
+    QTest::newRow("STARTTLS, certificate trusted") << 0 << true;
+    QTest::newRow("STARTTLS, certificate not trusted") << 0 << false;
+    QTest::newRow("port 465, certificate trusted") << 465 << true;
+    QTest::newRow("port 465, certificate not trusted") << 465 << false;
+    QTest::newRow("port 994, certificate trusted") << 994 << true;
+    QTest::newRow("port 994, certificate not trusted") << 994 << false;
 }
 
 void MailTest::encryption() {
-    QFETCH(bool, implicit);
+    QFETCH(int, port);
     QFETCH(bool, trusted);
+    const bool implicit = port != 0;
     const QString cert = TlsPath(QStringLiteral("smtp-test.crt"));
     const QString key = TlsPath(QStringLiteral("smtp-test.key"));
     OwnMailServer own;
@@ -419,7 +523,7 @@ void MailTest::encryption() {
     const QStringList mode =
         implicit ? QStringList{"--tls-cert", cert, "--tls-key", key}
                  : QStringList{"--starttls-cert", cert, "--starttls-key", key, "--require-tls"};
-    QVERIFY2(own.Start(mode, implicit ? 465 : 0), qPrintable(own.Log()));
+    QVERIFY2(own.Start(mode, port), qPrintable(own.Log()));
     std::optional<TrustTestCertificate> trust;
     if (trusted)
         trust.emplace();
@@ -502,6 +606,35 @@ void MailTest::sendWithoutConnect() {
     QString error = QStringLiteral("left over");
     QVERIFY(!session.Send("s", "b", "a@b.c", "data", true, "x.txt", &error));
     QCOMPARE(error, QStringLiteral("未连接到SMTP服务器!"));
+}
+
+void MailTest::nothingLeftBehindPerMail() {
+    // The monitor cycle sends from inside the start button's handler and never returns to the
+    // main loop; between mails it waits in nested loops. Nothing of a mail may stay behind.
+    VirtualClock clock;
+    SmtpClient client(clock);
+    const QString port = QString::number(server_.port);
+    QList<int> sockets;
+    QList<int> objects;
+    QEventLoop main;
+    QTimer::singleShot(0, &main, [&] {
+        for (int i = 0; i < 6; ++i) {
+            QString error;
+            QVERIFY2(SendMail(client, kSender, "pw", "s", "b", {}, {}, UniqueRecipient("cycle"),
+                              server_.host, port, "5000", &error),
+                     qPrintable(error));
+            QEventLoop pause;
+            QTimer::singleShot(20, &pause, &QEventLoop::quit);
+            pause.exec();
+            sockets.append(int(client.findChildren<QSslSocket*>().size()));
+            objects.append(int(client.findChildren<QObject*>().size()));
+        }
+        main.quit();
+    });
+    main.exec();
+    // The held connection's socket, and nothing of the mails before.
+    QCOMPARE(sockets, QList<int>(6, 1));
+    QCOMPARE(objects, QList<int>(6, objects.first()));
 }
 
 void MailTest::pickSendingMailbox_data() {

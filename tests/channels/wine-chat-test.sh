@@ -32,28 +32,40 @@ printf '%s' "$wide" >"$work/wide.txt"
 seller='青鸾小店'
 buyer='买家一号'
 
-# Both sends in one X session; wineserver -w lets every Wine process end before Xvfb does.
+# All sends in one X session; wineserver -k ends the command program left hanging and the chat
+# window it opened, -w lets every Wine process end before Xvfb does.
+#  1, 2: typed, each text whole with one Enter, the window closed;
+#  3: the command program opens the chat but does not end within the 2-s bound: nothing typed;
+#  4, 5: with that chat still open, a path that cannot start and an empty path: nothing typed.
 start=$(date +%s.%N)
-status=0
 xvfb-run -a sh -c '
-  "$1" "$2" "$3" "$4" "$5" "$6" 300 || exit $?
-  "$1" "$2" "$3" "$4" "$5" "$7" 300 || exit $?
-  "$8" -w' sh \
+  wine=$1 driver=$2 command=$3 seller=$4 buyer=$5 text=$6 wide=$7 wineserver=$8
+  "$wine" "$driver" "$command" "$seller" "$buyer" "$text" 300; echo "status $?"
+  "$wine" "$driver" "$command" "$seller" "$buyer" "$wide" 300; echo "status $?"
+  QIANNIU_STANDIN_HANG_MS=30000 "$wine" "$driver" "$command" "$seller" "买家三号" "$text" 300 2000
+  echo "status $?"
+  "$wine" "$driver" "Z:\\nowhere\\WWcmd.exe" "$seller" "买家四号" "$text" 300; echo "status $?"
+  "$wine" "$driver" "" "$seller" "买家五号" "$text" 300; echo "status $?"
+  "$wineserver" -k
+  "$wineserver" -w' sh \
   "$wine" "$exes/chat-driver.exe" "$(windows_path "$work/AliWorkbench/WWcmd.exe")" \
   "$seller" "$buyer" "$(windows_path "$work/text.txt")" "$(windows_path "$work/wide.txt")" \
-  "$wineserver" >"$work/driver.out" 2>&1 || status=$?
+  "$wineserver" >"$work/driver.out" 2>&1 || true
 end=$(date +%s.%N)
 echo "wine step took $(awk "BEGIN{printf \"%.1f\", $end - $start}") s (prefix $WINEPREFIX)"
 cat "$work/driver.out"
 
 hex() { printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'; }
 sent() { printf '%s\n' "OPENED $(hex "$buyer")" "SETTEXT $(hex "$1")" "KEYDOWN 13" "KEYUP 13" "CLOSE"; }
-expected=$(sent "$text"; sent "$wide")
+expected=$(sent "$text"; sent "$wide"; echo "OPENED $(hex '买家三号')")
 got=$(cat "$work/record.txt" 2>/dev/null || true)
-if [ "$status" -ne 0 ] || [ "$got" != "$expected" ]; then
-  echo "driver status $status (0: typed)"
+# ChatOutcome: 0 typed, 1 command not started, 4 command not ended.
+statuses=$(grep '^status ' "$work/driver.out" | tr '\n' ' ')
+if [ "$statuses" != "status 0 status 0 status 4 status 1 status 1 " ] || [ "$got" != "$expected" ]; then
+  echo "driver statuses: $statuses (expected 0 0 4 1 1)"
   echo "expected:"; echo "$expected"
   echo "received:"; echo "$got"
   exit 1
 fi
-echo "the chat window received each whole text, one Enter each, and was closed each time"
+echo "the chat window received each whole text, one Enter each, and was closed each time;"
+echo "nothing was typed when the command program hung, could not start or had no path"

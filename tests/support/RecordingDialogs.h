@@ -7,11 +7,12 @@
 
 namespace fahuo::test {
 
-// Records every message, answers questions from a queue (Yes when it is empty) and keeps a
-// clipboard of its own.
+// Records every message (and, apart, every notice), answers questions from a queue (Yes when it
+// is empty) and keeps a clipboard of its own.
 class RecordingDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { messages.append(text); }
+    void ShowNotice(const QString& text) override { notices.append(text); }
     bool AskYesNo(const QString& text, const QString& title) override {
         questions.append(title + QLatin1Char('|') + text);
         return answers.isEmpty() ? true : answers.takeFirst();
@@ -23,6 +24,7 @@ class RecordingDialogs : public UserDialogs {
     QString LastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
 
     QStringList messages;
+    QStringList notices;
     QStringList questions;
     QList<bool> answers;
     QString clipboard;

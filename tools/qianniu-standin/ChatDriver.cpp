@@ -1,8 +1,9 @@
 // Runs the program's own chat steps (channels/ChatSteps.cpp) over the real Win32 window system
 // (platform/Win32WindowSystem.cpp), for the Wine test:
-//   chat-driver.exe <WWcmd path> <seller> <buyer> <text file, UTF-8> <open delay ms>
+//   chat-driver.exe <WWcmd path> <seller> <buyer> <text file, UTF-8> <open delay ms> [bound ms]
 // Texts go to the windows as code page 936 bytes, as the program sends them; a text that the
-// code page cannot hold goes as UTF-16. The exit code is the outcome (0: typed).
+// code page cannot hold goes as UTF-16. The bound is how long the command program may run (the
+// program's own when not given). The exit code is the ChatOutcome (0: typed).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -47,8 +48,9 @@ std::wstring ReadUtf8(const wchar_t* path) {
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: chat-driver.exe WWCMD SELLER BUYER TEXTFILE DELAYMS\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr,
+                     "usage: chat-driver.exe WWCMD SELLER BUYER TEXTFILE DELAYMS [BOUNDMS]\n");
         return 64;
     }
     const std::wstring text = ReadUtf8(argv[4]);
@@ -62,6 +64,8 @@ int main() {
     waits.wait = [](int ms) { Sleep(ms > 0 ? DWORD(ms) : 0); };
     const int delay = _wtoi(argv[5]);
     waits.openDelayMs = [delay] { return delay; };
+    if (argc == 7)
+        waits.commandBoundMs = _wtoi(argv[6]);
 
     fahuo::Win32WindowSystem windows;
     const DWORD start = GetTickCount();

@@ -2,7 +2,8 @@
 //
 //   WWcmd.exe aliim:sendmsg?uid=cntaobao<seller>&touid=cntaobao<buyer>
 //       opens the seller's chat window (this same program with --window) and ends once the
-//       window is there, as the workbench's command program does;
+//       window is there, as the workbench's command program does; with QIANNIU_STANDIN_HANG_MS
+//       set it stays that many milliseconds longer, as a command program that hangs;
 //   WWcmd.exe --window <seller> <buyer>
 //       the chat window: a "StandardFrame" titled seller + " - 客服工作台" with the child tree the
 //       chat sender walks, down to a "RichEditComponent" input box.
@@ -167,6 +168,9 @@ int OpenChat(const std::wstring& seller, const std::wstring& buyer) {
     const std::wstring title = seller + kTitleSuffix;
     for (int i = 0; i < 200 && !FindWindowW(L"StandardFrame", title.c_str()); ++i)
         Sleep(50);
+    wchar_t hang[32] = {};
+    if (GetEnvironmentVariableW(L"QIANNIU_STANDIN_HANG_MS", hang, 32))
+        Sleep(DWORD(_wtoi(hang)));
     return 0;
 }
 
