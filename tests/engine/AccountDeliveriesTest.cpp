@@ -1,3 +1,4 @@
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -79,6 +80,10 @@ class AccountDeliveriesTest : public QObject {
     void provisioningSwitchOff();
     void tableSettingIsOnlyEverAName_data();
     void tableSettingIsOnlyEverAName();
+    void orderSeenAgainWritesOneRow_data();
+    void orderSeenAgainWritesOneRow();
+    void interruptedRowIsLookedForFirst_data();
+    void interruptedRowIsLookedForFirst();
 };
 
 void AccountDeliveriesTest::accountRow_data() {
@@ -331,6 +336,83 @@ void AccountDeliveriesTest::tableSettingIsOnlyEverAName() {
                    QuoteIdentifier(table)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void AccountDeliveriesTest::orderSeenAgainWritesOneRow_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("timed account") << method::kTimedAccount << "yonghu";
+    QTest::newRow("counted order") << method::kCountedOrder << "proxy_proxy_order";
+}
+
+// The order stays listed (its consignment refused) and is seen at every pass: one row, with the
+// days and times of the first delivery. A row the server refused is written at the next attempt.
+void AccountDeliveriesTest::orderSeenAgainWritesOneRow() {
+    QFETCH(QString, method);
+    QFETCH(QString, table);
+    Desk desk;
+    FAHUO_REQUIRE_MARIADB(desk.db);
+    desk.Configure();
+    desk.controls.SetText(QStringLiteral("编辑框_计时网验数据表"), QStringLiteral("yonghu"));
+    ProductRecord p = Timed({"10/3", "100/30"}, "2", "12");
+    p.setField(ProductRecord::Method, method);
+    const OrderRecord order = MakeOrder(p.title(), "7001", QStringLiteral("回头客"), "100.00", 1);
+
+    // First the table name is wrong: the server refuses, the journal says why.
+    const QString tableBox = method == method::kTimedAccount
+                                 ? QStringLiteral("编辑框_计时网验数据表")
+                                 : QStringLiteral("编辑框_数据库订单表");
+    desk.controls.SetText(tableBox, QStringLiteral("no_such_table"));
+    desk.deliveries.Deliver(order, p);
+    JournalEntry e = *desk.store.journal.Find("7001");
+    QCOMPARE(e.remoteRow.state, step::kFailed);
+    QVERIFY2(e.remoteRow.detail.contains("no_such_table"), qPrintable(e.remoteRow.detail));
+    QVERIFY(e.HasProblem());
+
+    desk.controls.SetText(tableBox, table);
+    desk.clock.Advance(3600 * 1000);
+    desk.deliveries.Deliver(order, p);
+    desk.clock.Advance(3600 * 1000);
+    desk.deliveries.Deliver(order, p);
+    const QList<QStringList> rows = desk.db.Rows(table);
+    QCOMPARE(rows.size(), 1);
+    const QString start = QStringLiteral("2014-11-14 04:34:42");
+    QVERIFY2(rows[0].contains(start), qPrintable(rows[0].join('|')));
+    e = *desk.store.journal.Find("7001");
+    QCOMPARE(e.remoteRow.state, step::kWritten);
+    QCOMPARE(e.start, start);
+    QCOMPARE(e.attempts, 3);
+    QCOMPARE(desk.mail.sent.size(), 3);
+}
+
+void AccountDeliveriesTest::interruptedRowIsLookedForFirst_data() {
+    QTest::addColumn<bool>("rowWasWritten");
+    QTest::newRow("the row went in before the program ended") << true;
+    QTest::newRow("the program ended before the row went in") << false;
+}
+
+// The program ended between marking the row as being written and recording the outcome: the
+// next attempt looks for the order's row before writing one.
+void AccountDeliveriesTest::interruptedRowIsLookedForFirst() {
+    QFETCH(bool, rowWasWritten);
+    Desk desk;
+    FAHUO_REQUIRE_MARIADB(desk.db);
+    desk.Configure();
+    desk.controls.SetText(QStringLiteral("编辑框_计时网验数据表"), QStringLiteral("yonghu"));
+    const ProductRecord p = Timed({"10/3"});
+    const OrderRecord order = MakeOrder(p.title(), "7002", QStringLiteral("b"), "10.00", 1);
+    desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.db.Rows("yonghu").size(), 1);
+    JournalEntry e = *desk.store.journal.Find("7002");
+    e.remoteRow = {step::kPending, {}};
+    QVERIFY(desk.store.journal.Save(e));
+    if (!rowWasWritten) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("test-admin")));
+        QVERIFY(q.exec("DELETE FROM " + QuoteIdentifier(desk.db.Name()) + ".yonghu"));
+    }
+    desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.db.Rows("yonghu").size(), 1);
+    QCOMPARE(desk.store.journal.Find("7002")->remoteRow.state, step::kWritten);
 }
 
 QTEST_GUILESS_MAIN(AccountDeliveriesTest)

@@ -1,3 +1,4 @@
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "EngineFakes.h"
@@ -78,6 +79,13 @@ class DeliveriesTest : public QObject {
     void keyFileNameStaysInDataFolder();
     void keyFileKeepsCharactersGbkLacks();
     void hugeOwedCountStaysBounded();
+    void storeFailureSendsNothing();
+    void missingKeysAreTakenOnceInStock();
+    void orderWithoutNumberIsNotDelivered();
+    void stepOutcomesAreJournaled_data();
+    void stepOutcomesAreJournaled();
+    void sellerButtonsNeverTakeMoreThanOwed();
+    void planTakesAndSendsNothing();
 };
 
 void DeliveriesTest::keysText_data() {
@@ -422,6 +430,204 @@ void DeliveriesTest::hugeOwedCountStaysBounded() {
     QVERIFY(body.startsWith("k1\r\nk2\r\n\r\n"));
     QCOMPARE(body.count(kCrLf), 2 + 10000 + 2);  // taken keys, bounded empty lines, signature
     QCOMPARE(desk.keys.Unused(table::kCountKeys), 0);
+}
+
+// The store refuses the journal row: no key stays taken and nothing is sent or counted, so the
+// order is delivered whole at the next pass.
+void DeliveriesTest::storeFailureSendsNothing() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kDirectCount);
+    desk.keys.AddCountKeys(p.title(), {"k1", "k2"});
+    QSqlQuery block(desk.keys.store.Database());
+    QVERIFY(
+        block.exec("CREATE TRIGGER block BEFORE INSERT ON \"发货记录\" BEGIN SELECT "
+                   "RAISE(ABORT, 'disk is full'); END"));
+    const OrderRecord order = MakeOrder(p.title(), "501", "b", "1", 1);
+    desk.orders.orders = {order};
+
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::StoreFailed);
+    QVERIFY(desk.deliveries.LastStoreError().contains("disk is full"));
+    QCOMPARE(desk.keys.Unused(table::kCountKeys), 2);
+    QVERIFY(desk.mail.sent.isEmpty());
+    QVERIFY(desk.orders.confirmed.isEmpty());
+    QVERIFY(desk.chat.sent.isEmpty());
+    QCOMPARE(desk.deliveries.SuccessCount(), 0);
+    QVERIFY(!desk.keys.journal.Find("501"));
+
+    QVERIFY(block.exec("DROP TRIGGER block"));
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
+    QCOMPARE(desk.Body(), "k1\r\n" + LongSignature());
+    QCOMPARE(desk.keys.UsedBy(table::kCountKeys, "b"), QStringList{"k1"});
+}
+
+// Five keys owed and two in stock: the buyer gets two and two lines without a key. Once the
+// seller pastes more, the next attempt takes the three still owed, and never any more.
+void DeliveriesTest::missingKeysAreTakenOnceInStock() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kMultiSpecCardKeys);
+    desk.keys.AddCardKeys(p.title(), "1", {"A", "B"});
+    const OrderRecord order = MakeOrder(p.title(), "77", "b", "1", 5);
+    desk.deliveries.Deliver(order, p);
+    const QString line = QStringLiteral("；单价：1；有效期：1；\r\n");
+    QCOMPARE(desk.Body(), "A" + line + "B" + line + line + line + line + LongSignature());
+    QVERIFY(desk.keys.journal.Find("77")->HasProblem());
+
+    desk.keys.AddCardKeys(p.title(), "1", {"C", "D", "E", "F"});
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::DeliveredAgain);
+    QCOMPARE(desk.Body(),
+             "A" + line + "B" + line + "C" + line + "D" + line + "E" + line + LongSignature());
+    QCOMPARE(desk.views.cardViewRefreshes, 2);
+    desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.keys.UsedBy(table::kCardKeys, "b"), (QStringList{"A", "B", "C", "D", "E"}));
+    QCOMPARE(desk.keys.Unused(table::kCardKeys), 1);
+    const JournalEntry entry = *desk.keys.journal.Find("77");
+    QCOMPARE(entry.attempts, 3);
+    QCOMPARE(entry.KeysMissing(), 0);
+}
+
+void DeliveriesTest::orderWithoutNumberIsNotDelivered() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kDirectCount);
+    desk.keys.AddCountKeys(p.title(), {"k1"});
+    QCOMPARE(desk.deliveries.Deliver(MakeOrder(p.title(), "", "b", "1", 1), p),
+             DeliveryResult::NoOrderNumber);
+    QVERIFY(desk.mail.sent.isEmpty() && desk.chat.sent.isEmpty() &&
+            desk.orders.confirmed.isEmpty());
+    QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
+    QCOMPARE(desk.keys.journal.Count({}), 0);
+}
+
+void DeliveriesTest::stepOutcomesAreJournaled_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QString>("consignment");
+    QTest::addColumn<QString>("chat");
+    QTest::addColumn<QString>("detail");  // found in the failing step's detail
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("all went") << ""
+                              << "sent"
+                              << "sent"
+                              << "typed"
+                              << "发货成功" << false;
+    QTest::newRow("mail refused") << "mail"
+                                  << "failed"
+                                  << "sent"
+                                  << "typed"
+                                  << "550 no such user" << true;
+    QTest::newRow("no sending mailbox") << "mailbox"
+                                        << "no-mailbox"
+                                        << "sent"
+                                        << "typed"
+                                        << "" << true;
+    QTest::newRow("consignment unanswered") << "consignment"
+                                            << "sent"
+                                            << "failed"
+                                            << "typed"
+                                            << "读取超时" << true;
+    QTest::newRow("chat not typed") << "chat"
+                                    << "sent"
+                                    << "sent"
+                                    << "failed"
+                                    << "没有找到千牛" << true;
+    QTest::newRow("switches off") << "off"
+                                  << "off"
+                                  << "off"
+                                  << "off"
+                                  << "" << false;
+}
+
+void DeliveriesTest::stepOutcomesAreJournaled() {
+    QFETCH(QString, fault);
+    QFETCH(QString, mail);
+    QFETCH(QString, consignment);
+    QFETCH(QString, chat);
+    QFETCH(QString, detail);
+    QFETCH(bool, problem);
+    Desk desk;
+    if (fault == "mail")
+        desk.mail.refusal = "550 no such user";
+    if (fault == "mailbox")
+        desk.mail.hasMailbox = false;
+    if (fault == "consignment")
+        desk.orders.unanswered = true;
+    if (fault == "chat")
+        desk.chat.notTyped = "没有找到千牛的WWcmd.exe";
+    if (fault == "off")
+        desk.Switches(false, false, false);
+    const ProductRecord p = MakeProduct("A", method::kDirectDownload);
+    const OrderRecord order = MakeOrder("A", "9", "b");
+    desk.orders.orders = {order};
+    desk.deliveries.Deliver(order, p);
+
+    const JournalEntry e = *desk.keys.journal.Find("9");
+    QCOMPARE(e.mail.state, mail);
+    QCOMPARE(e.consignment.state, consignment);
+    QCOMPARE(e.chat.state, chat);
+    QCOMPARE(e.remoteRow.state, step::kNone);
+    const QString details = e.mail.detail + e.consignment.detail + e.chat.detail;
+    QVERIFY2(details.contains(detail), qPrintable(details));
+    QCOMPARE(e.HasProblem(), problem);
+    QCOMPARE(e.attempts, 1);
+    QCOMPARE(e.firstDelivered, QStringLiteral("2014-11-14 04:34:42"));
+    if (mail == "sent" || mail == "failed") {
+        QCOMPARE(e.mailTo, order.buyerEmail);
+        QCOMPARE(e.mailBody, LongSignature());
+    }
+}
+
+// The journal page's buttons: mail again (to another address), chat again, and the keys still
+// owed; none of them takes a key the order already has.
+void DeliveriesTest::sellerButtonsNeverTakeMoreThanOwed() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kDirectCount);
+    desk.keys.AddCountKeys(p.title(), {"k1"});
+    desk.deliveries.Deliver(MakeOrder(p.title(), "31", "b", "1", 2), p);
+    QCOMPARE(desk.Body(), "k1\r\n\r\n" + LongSignature());
+
+    std::optional<JournalEntry> e = desk.deliveries.ResendMail("31", "other@example.com");
+    QCOMPARE(desk.mail.sent.size(), 2);
+    QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
+    QCOMPARE(desk.Body(), "k1\r\n\r\n" + LongSignature());
+    QCOMPARE(e->mailTo, QStringLiteral("other@example.com"));
+    desk.deliveries.ResendChat("31");
+    QCOMPARE(desk.chat.sent.size(), 2);
+    QCOMPARE(desk.chat.sent[1].text, desk.chat.sent[0].text);
+
+    // Nothing in stock: no key, no mail.
+    desk.deliveries.DeliverMissingKeys("31");
+    QCOMPARE(desk.mail.sent.size(), 2);
+    desk.keys.AddCountKeys(p.title(), {"k2", "k3"});
+    e = desk.deliveries.DeliverMissingKeys("31");
+    QCOMPARE(desk.mail.sent.size(), 3);
+    QCOMPARE(desk.Body(), "k1\r\nk2\r\n" + LongSignature());
+    desk.deliveries.DeliverMissingKeys("31");
+    QCOMPARE(desk.mail.sent.size(), 3);
+    QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
+    QCOMPARE(e->keys, (QStringList{"k1", "k2"}));
+    QVERIFY(!desk.deliveries.ResendMail("no such order"));
+}
+
+void DeliveriesTest::planTakesAndSendsNothing() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kCardKeyWithPeriod);
+    desk.keys.AddCardKeys(p.title(), "1", {"K1", "K2"});
+    const OrderRecord order = MakeOrder(p.title(), "8", "b", "1", 1);
+    const std::optional<DeliveryPlan> plan = desk.deliveries.Plan(order, p);
+    QVERIFY(plan);
+    QVERIFY(!plan->journaled);
+    QCOMPARE(plan->keys, QStringList{"K1"});
+    QCOMPARE(plan->period, QStringLiteral("1"));
+    QCOMPARE(plan->body, QStringLiteral("K1；有效期：1；\r\n") + LongSignature());
+    QCOMPARE(desk.keys.Unused(table::kCardKeys), 2);
+    QVERIFY(desk.mail.sent.isEmpty() && desk.chat.sent.isEmpty());
+    QCOMPARE(desk.keys.journal.Count({}), 0);
+
+    // Delivered, the plan shows the key the order got, not the next one.
+    desk.deliveries.Deliver(order, p);
+    const std::optional<DeliveryPlan> again = desk.deliveries.Plan(order, p);
+    QVERIFY(again->journaled);
+    QCOMPARE(again->keys, QStringList{"K1"});
+    QVERIFY(!desk.deliveries.Plan(MakeOrder(p.title(), "", "b"), p));
 }
 
 QTEST_GUILESS_MAIN(DeliveriesTest)

@@ -10,6 +10,8 @@
 using namespace fahuo;
 using namespace fahuo::test;
 
+Q_DECLARE_METATYPE(fahuo::OrderPageState)
+
 namespace {
 
 const QString kView = QStringLiteral("超级列表框_发货");
@@ -62,6 +64,10 @@ class MonitorCycleTest : public QObject {
     void productAddedDuringPassIsUsedFromNextPass();
     void startButtonRunsUntilProgramEnds();
     void orderStaysAndIsDeliveredAgainWithoutConsignment();
+    void refusedConsignmentSpendsTheKeyOnce();
+    void passSaysWhatTheReadGave_data();
+    void passSaysWhatTheReadGave();
+    void lowStockShowsInTheStrip();
 };
 
 void MonitorCycleTest::dispatch_data() {
@@ -208,6 +214,99 @@ void MonitorCycleTest::orderStaysAndIsDeliveredAgainWithoutConsignment() {
     shop.engine.cycle().RunPass();
     QCOMPARE(shop.Subjects(), (QStringList{"a", "a", "a"}));
     QCOMPARE(shop.orders.confirmed, QStringList{"1"});
+}
+
+// Taobao refuses the consignment three passes running: the order comes back each time with the
+// key it got first; once Taobao takes it, the next pass finds it gone and confirms it.
+void MonitorCycleTest::refusedConsignmentSpendsTheKeyOnce() {
+    Shop shop;
+    shop.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), true);
+    ProductRecord p = MakeProduct("卡", method::kCardKeyWithPeriod);
+    p.setField(ProductRecord::MailBody, QStringLiteral("{email_kami}"));
+    AddProductRow(shop.view, p);
+    shop.store.AddCardKeys("卡", "1", {"K1", "K2", "K3"});
+    shop.orders.orders.append(MakeOrder("卡", "88", "b", "1", 1));
+    shop.orders.refused = {"88"};
+    MonitorCycle& cycle = shop.engine.cycle();
+    for (int i = 0; i < 3; ++i)
+        cycle.RunPass();
+    QCOMPARE(shop.mail.sent.size(), 3);
+    for (const DeliveryMail& m : shop.mail.sent)
+        QVERIFY(m.body.startsWith(QStringLiteral("K1；有效期：1；")));
+    QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
+    JournalEntry e = *shop.store.journal.Find("88");
+    QCOMPARE(e.attempts, 3);
+    QCOMPARE(e.consignment, (StepOutcome{step::kSent, QStringLiteral("该订单不能发货")}));
+    QVERIFY(e.HasProblem());
+    QCOMPARE(cycle.passes().last().note, QStringLiteral("再次发送1单（用原来的货）"));
+
+    shop.orders.refused.clear();
+    cycle.RunPass();  // delivered a fourth time; Taobao takes the consignment
+    QVERIFY(shop.orders.orders.isEmpty());
+    const PassRecord confirming = cycle.RunPass();
+    QCOMPARE(confirming.note, QStringLiteral("确认已发货1单"));
+    e = *shop.store.journal.Find("88");
+    QCOMPARE(e.consignment.state, step::kConfirmed);
+    QCOMPARE(e.attempts, 4);
+    QVERIFY(!e.HasProblem());
+    QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
+}
+
+void MonitorCycleTest::passSaysWhatTheReadGave_data() {
+    QTest::addColumn<OrderPageState>("state");
+    QTest::addColumn<int>("orders");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("orders") << OrderPageState::Orders << 2 << "订单2个";
+    QTest::newRow("no orders") << OrderPageState::NoOrders << 0 << "订单0个";
+    QTest::newRow("login page") << OrderPageState::LoginPage << 0 << "未登录淘宝";
+    QTest::newRow("page changed") << OrderPageState::Unrecognised << 0 << "订单页无法识别";
+    QTest::newRow("network") << OrderPageState::ReadFailed << 0 << "读取失败";
+}
+
+void MonitorCycleTest::passSaysWhatTheReadGave() {
+    QFETCH(OrderPageState, state);
+    QFETCH(int, orders);
+    QFETCH(QString, outcome);
+    Shop shop;
+    for (int i = 0; i < orders; ++i)
+        shop.orders.orders.append(MakeOrder("没有这个产品", QString::number(i + 1), "b"));
+    shop.orders.state = state;
+    const PassRecord pass = shop.engine.cycle().RunPass();
+    QCOMPARE(pass.outcome, outcome);
+    QCOMPARE(pass.orders, orders);
+    QCOMPARE(pass.time, QStringLiteral("2014-11-14 04:34:44"));
+    QCOMPARE(shop.controls.Text(QStringLiteral("标签_扫描结果")),
+             QStringLiteral("上次扫描 04:34:44 ") + outcome);
+    QCOMPARE(pass.note, orders ? QStringLiteral("没有对应产品%1单").arg(orders)
+                               : QStringLiteral("没有要发的订单"));
+    QCOMPARE(shop.engine.cycle().passes().size(), 1);
+}
+
+void MonitorCycleTest::lowStockShowsInTheStrip() {
+    Shop shop;
+    ProductRecord count = MakeProduct("号", method::kDirectCount);
+    ProductRecord card = MakeProduct("卡", method::kCardKeyWithPeriod);
+    card.setField(ProductRecord::Price2, QStringLiteral("30"));
+    card.setField(ProductRecord::Price2 + 1, QStringLiteral("90"));
+    QList<QStringList> rows;
+    for (const ProductRecord& p : {count, card}) {
+        QStringList fields;
+        for (int k = 1; k <= ProductRecord::kFieldCount; ++k)
+            fields.append(p.field(k));
+        rows.append(fields);
+    }
+    QCOMPARE(shop.store.store.InsertEach(table::kProducts, ProductColumnNames(), rows), 2);
+    shop.store.AddCountKeys("号", {"q1", "q2", "q3"});
+    shop.store.AddCardKeys("卡", "1", {"c1", "c2", "c3"});
+    QVERIFY(shop.store.journal.SetStockThreshold(3));
+    shop.engine.cycle().RunPass();
+    // Card keys of period 90 are sold and none is stocked.
+    QCOMPARE(shop.controls.Text(QStringLiteral("标签_库存提醒")), QStringLiteral("库存不足：1"));
+    QVERIFY(shop.store.journal.SetStockThreshold(4));
+    QCOMPARE(shop.engine.cycle().ShowStock(), 3);
+    QVERIFY(shop.store.journal.SetStockThreshold(0));
+    QCOMPARE(shop.engine.cycle().ShowStock(), 0);
+    QCOMPARE(shop.controls.Text(QStringLiteral("标签_库存提醒")), QString());
 }
 
 QTEST_GUILESS_MAIN(MonitorCycleTest)

@@ -394,7 +394,8 @@ void RemoteDbTest::deliveriesWriteEveryCharacterSet() {
     FakeKeyViews views;
     FakeMail mail;
     FakeChat chat;
-    Deliveries deliveries({c, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()});
+    Deliveries deliveries(
+        {c, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()});
     ProductRecord timed = MakeProduct(kTitle, method::kTimedAccount);
     deliveries.Deliver(MakeOrder(kTitle, "123456", kNick), timed);
     ProductRecord counted = MakeProduct(kTitle, method::kCountedOrder);
