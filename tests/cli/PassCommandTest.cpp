@@ -1,0 +1,342 @@
+// fahuo-cli pass and journal against the real parts: taobao-sim, a store made by demo-shop, the
+// SMTP server of ./test, and the program ended by force in the middle of a delivery.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include "support/CliRunner.h"
+#include "taobao/HttpRequest.h"
+#include "taobao/SharedCookieJar.h"
+#include "taobao/TaobaoSim.h"
+
+using namespace fahuo;
+using namespace fahuo::test;
+
+namespace {
+
+const QString kCard = QStringLiteral("【自动发货】Office 2021 专业版激活密钥");
+const QString kCount = QStringLiteral("QQ号码 秒发 直接计数");
+const QString kDownload = QStringLiteral("Photoshop 入门视频教程 网盘下载");
+const QString kMulti = QStringLiteral("迅雷会员 月卡 季卡 多规格");
+
+QJsonObject Order(const QString& title, const QString& nick, const QString& email,
+                  const QString& number, const QString& unitPrice, int quantity) {
+    return {{"itemTitle", title},     {"buyerNick", nick},      {"buyerEmail", email},
+            {"orderNumber", number},  {"unitPrice", unitPrice}, {"quantity", quantity},
+            {"orderId", "9" + number}};
+}
+
+struct Mail {
+    QString to, text;
+};
+
+// The mails in the shared mail folder addressed with this test's token.
+QList<Mail> MailsTo(const QString& token) {
+    QProcess reader;
+    reader.start("/usr/bin/python3", {SourcePath("tests/engine/read-mails.py"),
+                                      qEnvironmentVariable("FAHUO_SMTP_MAILDIR")});
+    reader.waitForFinished(30000);
+    QList<Mail> mails;
+    for (const QJsonValue& v : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
+        const QJsonObject o = v.toObject();
+        if (o["to"].toString().contains(token))
+            mails.append({o["to"].toString(), o["text"].toString()});
+    }
+    return mails;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QJsonArray JsonOf(const CliResult& r) {
+    return QJsonDocument::fromJson(r.out).array();
+}
+
+// A shop of the demo products with orders of its own, a data folder made by demo-shop with the
+// sending mailbox on the given port, and the seller's login in a Netscape cookie file.
+class Shop {
+  public:
+    bool Open(const QJsonArray& orders, const QString& smtpPort) {
+        token_ = QUuid::createUuid().toString(QUuid::Id128).left(10);
+        if (!sim_.Start({"--user", "demo", "--password", "demo"})) {
+            qWarning("%s", qPrintable(sim_.error()));
+            return false;
+        }
+        sim_.Reset(QJsonObject{{"orders", orders}});
+        const CliResult made =
+            RunCli({"demo-shop", "--data-dir", Data(), "--store",
+                    SourcePath("scripts/demo-shop/store.json"), "--smtp-port", smtpPort});
+        if (made.exitCode != 0) {
+            qWarning("demo-shop: %s", made.err.constData());
+            return false;
+        }
+        HttpClient http;
+        if (!TaobaoSim::LogIn(http, sim_.Hosts()))
+            return false;
+        QFile cookies(dir_.filePath("cookies.txt"));
+        if (!cookies.open(QIODevice::WriteOnly))
+            return false;
+        cookies.write("# Netscape HTTP Cookie File\n");
+        for (const QNetworkCookie& c : http.cookieJar()->AllCookies())
+            cookies.write((c.isHttpOnly() ? "#HttpOnly_" : "") + c.domain().toLatin1() +
+                          "\tFALSE\t" + c.path().toLatin1() + "\tFALSE\t0\t" + c.name() + "\t" +
+                          c.value() + "\n");
+        return true;
+    }
+    QString Email(const QString& who) const { return who + "_" + token_ + "@example.com"; }
+    QString Token() const { return token_; }
+    QString Data() const { return dir_.filePath("data"); }
+    QString StorePath() const { return dir_.filePath("data/MDBfahuo.mdb"); }
+    QStringList Pass(const QStringList& more) const {
+        return QStringList{"pass",
+                           "--data-dir",
+                           Data(),
+                           "--cookies",
+                           dir_.filePath("cookies.txt"),
+                           "--taobao-base",
+                           sim_.Base(),
+                           "--skip-waits"} +
+               more;
+    }
+    TaobaoSim& sim() { return sim_; }
+
+  private:
+    QTemporaryDir dir_;
+    TaobaoSim sim_;
+    QString token_;
+};
+
+// The keys of a key table marked used by a buyer, read from the store file.
+QStringList UsedBy(const QString& storePath, const QString& table, const QString& nick) {
+    QStringList keys;
+    const QString name = QStringLiteral("used-by");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(storePath);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare("select \"卡密\" from \"" + table +
+                      "\" where \"使用\" = '已用' and \"买家\" = ? order by id");
+            q.addBindValue(nick);
+            q.exec();
+            while (q.next())
+                keys.append(q.value(0).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return keys;
+}
+
+bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
+    bool found = false;
+    const QString name = QStringLiteral("journal-probe");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(storePath);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100");
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare("select 1 from \"发货记录\" where \"订单编号\" = ?");
+            q.addBindValue(orderNumber);
+            found = q.exec() && q.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+}  // namespace
+
+class PassCommandTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void deliversTheShopAndTheJournalListsIt();
+    void dryRunChangesNothing();
+    void refusedConsignmentSpendsTheKeysOnce();
+    void endedBetweenKeysAndMailSendsTheSameKeys();
+    void argumentFaults_data();
+    void argumentFaults();
+};
+
+void PassCommandTest::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
+        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+}
+
+void PassCommandTest::deliversTheShopAndTheJournalListsIt() {
+    Shop shop;
+    const QString port = qEnvironmentVariable("FAHUO_SMTP_PORT");
+    QVERIFY(shop.Open({}, port));
+    shop.sim().Reset(QJsonObject{
+        {"orders",
+         QJsonArray{
+             Order(kCard, QStringLiteral("小王"), shop.Email("wang"), "5001", "39.00", 1),
+             Order(kCount, "tb_lily", shop.Email("lily"), "5002", "10.00", 1),
+             Order(kDownload, QStringLiteral("阿杰"), shop.Email("jie"), "5003", "5.50", 1),
+             Order(kMulti, QStringLiteral("达人"), shop.Email("ren"), "5004", "40.00", 2)}}});
+    const CliResult r = RunCli(shop.Pass({"--passes", "2"}));
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains("订单4个") && lines[0].contains("新发货4单"), lines[0]);
+    QVERIFY2(lines[1].contains("订单0个") && lines[1].contains("确认已发货4单"), lines[1]);
+    QCOMPARE(MailsTo(shop.Token()).size(), 4);
+
+    const CliResult j = RunCli({"journal", "--data-dir", shop.Data()});
+    QCOMPARE(j.exitCode, 0);
+    const QJsonArray rows = JsonOf(j);
+    QCOMPARE(rows.size(), 4);
+    QStringList numbers;
+    for (const QJsonValue& v : rows) {
+        const QJsonObject o = v.toObject();
+        numbers.append(o["orderNumber"].toString());
+        QCOMPARE(o["consignment"].toString(), QStringLiteral("confirmed"));
+        QCOMPARE(o["mail"].toString(), QStringLiteral("sent"));
+        QCOMPARE(o["attempts"].toInt(), 1);
+        for (const char* field : {"buyerNick", "itemTitle", "method", "chat", "remoteRow",
+                                  "firstDelivered", "lastAttempt"})
+            QVERIFY2(o.contains(field), field);
+    }
+    QCOMPARE(numbers, (QStringList{"5001", "5002", "5003", "5004"}));
+    QCOMPARE(rows[0].toObject()["keys"].toArray(), QJsonArray{"KMW2X-8RT4Q-JD7PF-3HC9B-YQ6VT"});
+    QCOMPARE(rows[1].toObject()["keys"].toArray().size(), 12);
+    QCOMPARE(rows[2].toObject()["keys"].toArray(), QJsonArray{});
+    QCOMPARE(rows[3].toObject()["keys"].toArray(),
+             (QJsonArray{"XL90-0001-7731", "XL90-0002-2208"}));
+
+    const CliResult one = RunCli({"journal", "--data-dir", shop.Data(), "--order", "5004"});
+    QCOMPARE(JsonOf(one).size(), 1);
+    QCOMPARE(JsonOf(one)[0].toObject()["buyerNick"].toString(), QStringLiteral("达人"));
+    QCOMPARE(JsonOf(RunCli({"journal", "--data-dir", shop.Data(), "--order", "none"})).size(), 0);
+}
+
+void PassCommandTest::dryRunChangesNothing() {
+    Shop shop;
+    QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
+    shop.sim().Reset(
+        QJsonObject{{"orders", QJsonArray{Order(kMulti, QStringLiteral("达人"), shop.Email("ren"),
+                                                "6001", "15.00", 2)}}});
+    const QByteArray before = Bytes(shop.StorePath());
+    const CliResult r = RunCli(shop.Pass({"--dry-run", "--passes", "2"}));
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray plans = JsonOf(r);
+    QCOMPARE(plans.size(), 2);  // the same order in both passes, nothing taken in between
+    for (const QJsonValue& v : plans) {
+        QCOMPARE(v["orderNumber"].toString(), QStringLiteral("6001"));
+        QCOMPARE(v["method"].toString(), QStringLiteral("卡密多规格可多张"));
+        QCOMPARE(v["period"].toString(), QStringLiteral("30"));
+        QCOMPARE(v["keys"].toArray(), (QJsonArray{"XL30-0001-8842", "XL30-0002-1937"}));
+        QVERIFY(v["body"].toString().contains(QStringLiteral("XL30-0002-1937；单价：15.00")));
+        QCOMPARE(v["subject"].toString(), QStringLiteral("迅雷会员卡密"));
+    }
+    QVERIFY(r.err.contains("试运行"));
+    QCOMPARE(Bytes(shop.StorePath()), before);
+    QVERIFY(!QFileInfo::exists(shop.StorePath() + "-journal"));
+    QVERIFY(shop.sim().Consignments().isEmpty());
+    QVERIFY(MailsTo(shop.Token()).isEmpty());
+}
+
+// Taobao refuses the consignment three passes running: the order's keys are taken once and
+// mailed again each time.
+void PassCommandTest::refusedConsignmentSpendsTheKeysOnce() {
+    Shop shop;
+    QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
+    QJsonObject order =
+        Order(kMulti, QStringLiteral("拒收"), shop.Email("refused"), "7001", "40.00", 2);
+    order["refuseConsignment"] = true;
+    shop.sim().Reset(QJsonObject{{"orders", QJsonArray{order}}});
+    const CliResult r = RunCli(shop.Pass({"--passes", "3"}));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(shop.sim().Consignments().size(), 3);
+    QCOMPARE(shop.sim().Orders()[0].toObject()["shipped"].toBool(), false);
+    const QList<Mail> mails = MailsTo(shop.Token());
+    QCOMPARE(mails.size(), 3);
+    for (const Mail& m : mails)
+        QVERIFY2(m.text.contains(QStringLiteral("XL90-0001-7731；单价：40.00；有效期：90；\r\n"
+                                                "XL90-0002-2208；单价：40.00")),
+                 qPrintable(m.text));
+    QCOMPARE(UsedBy(shop.StorePath(), "卡密表", QStringLiteral("拒收")),
+             (QStringList{"XL90-0001-7731", "XL90-0002-2208"}));
+    const QJsonObject row = JsonOf(RunCli({"journal", "--data-dir", shop.Data()}))[0].toObject();
+    QCOMPARE(row["attempts"].toInt(), 3);
+    QCOMPARE(row["consignment"].toString(), QStringLiteral("sent"));
+    QVERIFY(row["consignmentDetail"].toString().contains(QStringLiteral("该订单不能发货")));
+    QVERIFY(row["problem"].toBool());
+}
+
+// The program is ended by force after it took the order's keys and while it waits for the mail
+// server; started again, it sends the keys it took, not new ones.
+void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
+    QTcpServer silent;  // takes the mail connection and never greets
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Shop shop;
+    QVERIFY(shop.Open({}, QString::number(silent.serverPort())));
+    shop.sim().Reset(QJsonObject{
+        {"orders",
+         QJsonArray{Order(kCount, QStringLiteral("断电"), shop.Email("cut"), "8001", "1.00", 3)}}});
+    QProcess first;
+    first.start(BinDir() + "/fahuo-cli", shop.Pass({}));
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(JournalHasRow(shop.StorePath(), "8001"), 20000);
+    first.kill();
+    first.waitForFinished();
+    const QStringList taken = UsedBy(shop.StorePath(), "直接计数", QStringLiteral("断电"));
+    QCOMPARE(taken.size(), 3);
+    QVERIFY(MailsTo(shop.Token()).isEmpty());
+
+    // The sending mailbox now points at the working server.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outbox");
+        db.setDatabaseName(shop.StorePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare("update \"发件箱\" set \"端口\" = ?"));
+        q.addBindValue(qEnvironmentVariable("FAHUO_SMTP_PORT"));
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase("outbox");
+    const CliResult again = RunCli(shop.Pass({}));
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.contains("再次发送1单"), again.err);
+    QCOMPARE(UsedBy(shop.StorePath(), "直接计数", QStringLiteral("断电")), taken);
+    const QList<Mail> mails = MailsTo(shop.Token());
+    QCOMPARE(mails.size(), 1);
+    for (const QString& key : taken)
+        QVERIFY2(mails[0].text.contains(key), qPrintable(mails[0].text));
+}
+
+void PassCommandTest::argumentFaults_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no cookies") << QStringList{"pass", "--data-dir", "/nowhere"} << "--cookies";
+    QTest::newRow("unknown option") << QStringList{"pass", "--passes", "1", "--fast"} << "--fast";
+    QTest::newRow("passes not a number")
+        << QStringList{"pass", "--cookies", "x", "--passes", "many"} << "--passes";
+    QTest::newRow("journal of no store")
+        << QStringList{"journal", "--data-dir", "/nowhere"} << "no usable store";
+}
+
+void PassCommandTest::argumentFaults() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    const CliResult r = RunCli(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(QString::fromUtf8(r.err).contains(says), r.err);
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PassCommandTest)
+#include "PassCommandTest.moc"
