@@ -53,6 +53,12 @@ class ConsoleDialogs : public UserDialogs {
     QString clipboard_;
 };
 
+// --skip-waits: the fixed waits take no time, while the journal still gets the real time.
+class SkippedWaitsClock : public VirtualTimeClock {
+  public:
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+};
+
 void Line(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
@@ -129,7 +135,7 @@ int RunPass(const QStringList& argv) {
     ConsoleDialogs dialogs;
     std::unique_ptr<Clock> clock;
     if (args.Has(QStringLiteral("--skip-waits")))
-        clock = std::make_unique<VirtualTimeClock>();
+        clock = std::make_unique<SkippedWaitsClock>();
     else
         clock = std::make_unique<EventLoopClock>();
 

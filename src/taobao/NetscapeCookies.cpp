@@ -20,8 +20,9 @@ std::optional<QList<QNetworkCookie>> ReadNetscapeCookies(const QByteArray& text,
             continue;
         }
         const QList<QByteArray> f = line.split('\t');
-        bool expiryOk = false;
-        const qint64 expiry = f.size() == 7 ? f[4].toLongLong(&expiryOk) : 0;
+        // Python's cookie jar leaves the expiry of a session cookie empty; curl writes 0.
+        bool expiryOk = f.size() == 7 && f[4].isEmpty();
+        const qint64 expiry = f.size() == 7 && !expiryOk ? f[4].toLongLong(&expiryOk) : 0;
         if (f.size() != 7 || f[0].isEmpty() || f[5].isEmpty() || !expiryOk) {
             if (error)
                 *error =
