@@ -103,28 +103,18 @@ std::optional<QStringList> PeekKeys(LocalStore& store, const KeyRequest& request
 }
 
 QStringList LocalStore::TakeCountKeys(const QString& title, const QString& buyerNick, qint64 n) {
-    return TakeKeys(table::kCountKeys, {QStringLiteral("产品")}, {title}, buyerNick, n);
+    return TakeKeys({KeyRequest::Kind::CountKeys, title, {}, n}, buyerNick);
 }
 
 QStringList LocalStore::TakeCardKeys(const QString& title, const QString& period,
                                      const QString& buyerNick, qint64 n) {
-    return TakeKeys(table::kCardKeys, {QStringLiteral("产品"), QStringLiteral("卡期")},
-                    {title, period}, buyerNick, n);
+    return TakeKeys({KeyRequest::Kind::CardKeys, title, period, n}, buyerNick);
 }
 
 // All or nothing: an order gets all its keys marked or none.
-QStringList LocalStore::TakeKeys(const QString& table, const QStringList& matchColumns,
-                                 const QStringList& matchValues, const QString& buyerNick,
-                                 qint64 n) {
-    Q_UNUSED(matchColumns);
-    if (n <= 0)
+QStringList LocalStore::TakeKeys(const KeyRequest& request, const QString& buyerNick) {
+    if (!request.TakesKeys())
         return {};
-    KeyRequest request;
-    request.kind =
-        table == table::kCardKeys ? KeyRequest::Kind::CardKeys : KeyRequest::Kind::CountKeys;
-    request.title = matchValues.value(0);
-    request.period = matchValues.value(1);
-    request.count = n;
     StoreTransaction transaction(*this);
     if (!transaction.Active())
         return {};

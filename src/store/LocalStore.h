@@ -14,6 +14,8 @@
 
 namespace fahuo {
 
+struct KeyRequest;
+
 // Why a change did not happen: the statement itself was refused (a repeated or empty key, an
 // unknown column), or the store could not be written at all.
 enum class StoreFailure {
@@ -138,8 +140,7 @@ class LocalStore {
     StoreResult Fail(const QString& error, StoreFailure failure);
     StoreResult Failed() const { return {false, 0, lastError_, lastFailure_}; }
     Clock& WaitClock() const;
-    QStringList TakeKeys(const QString& table, const QStringList& matchColumns,
-                         const QStringList& matchValues, const QString& buyerNick, qint64 n);
+    QStringList TakeKeys(const KeyRequest& request, const QString& buyerNick);
 
     Clock* clock_;
     QString connection_;

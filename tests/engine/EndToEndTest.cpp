@@ -425,8 +425,23 @@ void EndToEndTest::onePassDeliversEveryMethodOnce() {
     QCOMPARE(run.controls.Text("标签_成功次数"), QStringLiteral("6"));
     QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("259"));
 
-    // A second pass finds nothing to deliver.
-    cycle.RunPass();
+    // A second pass finds nothing to deliver and confirms the six consignments.
+    const PassRecord second = cycle.RunPass();
+    QCOMPARE(second.outcome, QStringLiteral("订单0个"));
+    QCOMPARE(second.note, QStringLiteral("确认已发货6单"));
+    DeliveryJournal& journal = run.store->journal();
+    for (const char* number : {"3001", "3002", "3003", "3004", "3005", "3006"}) {
+        const std::optional<JournalEntry> e = journal.Find(number);
+        QVERIFY2(e, number);
+        QCOMPARE(e->consignment.state, step::kConfirmed);
+        QCOMPARE(e->chat.state, step::kTyped);
+        QCOMPARE(e->attempts, 1);
+    }
+    QCOMPARE(journal.Find("3002")->keys, countUsed);
+    QCOMPARE(journal.Find("3003")->mail.state, step::kFailed);  // the buyer left no address
+    QCOMPARE(journal.Find("3005")->remoteRow.state, step::kWritten);
+    QCOMPARE(journal.Find("3006")->remoteRow.state, step::kWritten);
+    QCOMPARE(journal.Find("3001")->remoteRow.state, step::kNone);
     QCOMPARE(MailsTo(token).size(), 5);
     QCOMPARE(SimConsignments(*run.taobao).size(), 6);
     QCOMPARE(UsedKeys(store, table::kCountKeys, "tb_lily88").size(), 120);

@@ -60,7 +60,8 @@ void NetscapeCookiesTest::reads() {
 
 void NetscapeCookiesTest::refusesWhatIsNotACookie_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("six fields") << QByteArray("ok\tFALSE\t/\tFALSE\t0\tname\tv\nx\tFALSE\t/\t0\tn\tv\n");
+    QTest::newRow("six fields") << QByteArray(
+        "ok\tFALSE\t/\tFALSE\t0\tname\tv\nx\tFALSE\t/\t0\tn\tv\n");
     QTest::newRow("expiry not a number") << QByteArray("x\tFALSE\t/\tFALSE\tsoon\tn\tv\n");
     QTest::newRow("no name") << QByteArray("x\tFALSE\t/\tFALSE\t0\t\tv\n");
     QTest::newRow("a set-cookie header") << QByteArray("cookie2=abc; Path=/\n");
