@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "support/CliRunner.h"
+#include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/SharedCookieJar.h"
 #include "taobao/TaobaoSim.h"
@@ -35,23 +36,10 @@ QJsonObject Order(const QString& title, const QString& nick, const QString& emai
             {"orderId", "9" + number}};
 }
 
-struct Mail {
-    QString to, text;
-};
+using Mail = SavedMail;
 
-// The mails in the shared mail folder addressed with this test's token.
 QList<Mail> MailsTo(const QString& token) {
-    QProcess reader;
-    reader.start("/usr/bin/python3", {SourcePath("tests/engine/read-mails.py"),
-                                      qEnvironmentVariable("FAHUO_SMTP_MAILDIR")});
-    reader.waitForFinished(30000);
-    QList<Mail> mails;
-    for (const QJsonValue& v : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
-        const QJsonObject o = v.toObject();
-        if (o["to"].toString().contains(token))
-            mails.append({o["to"].toString(), o["text"].toString()});
-    }
-    return mails;
+    return SavedMailsTo(token);
 }
 
 QByteArray Bytes(const QString& path) {
@@ -117,44 +105,38 @@ class Shop {
     QString token_;
 };
 
-// The keys of a key table marked used by a buyer, read from the store file.
-QStringList UsedBy(const QString& storePath, const QString& table, const QString& nick) {
-    QStringList keys;
-    const QString name = QStringLiteral("used-by");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(storePath);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare("select \"卡密\" from \"" + table +
-                      "\" where \"使用\" = '已用' and \"买家\" = ? order by id");
-            q.addBindValue(nick);
-            q.exec();
-            while (q.next())
-                keys.append(q.value(0).toString());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return keys;
-}
-
-bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
-    bool found = false;
-    const QString name = QStringLiteral("journal-probe");
+// The first column of every row a query finds in the store file, read without writing.
+QStringList Query(const QString& storePath, const QString& statement, const QString& value) {
+    QStringList found;
+    const QString name = QStringLiteral("read-only");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(storePath);
         db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=100");
         if (db.open()) {
             QSqlQuery q(db);
-            q.prepare("select 1 from \"发货记录\" where \"订单编号\" = ?");
-            q.addBindValue(orderNumber);
-            found = q.exec() && q.next();
+            q.prepare(statement);
+            q.addBindValue(value);
+            q.exec();
+            while (q.next())
+                found.append(q.value(0).toString());
         }
     }
     QSqlDatabase::removeDatabase(name);
     return found;
+}
+
+// The keys of a key table marked used by a buyer.
+QStringList UsedBy(const QString& storePath, const QString& table, const QString& nick) {
+    return Query(storePath,
+                 "select \"卡密\" from \"" + table +
+                     "\" where \"使用\" = '已用' and \"买家\" = ? order by id",
+                 nick);
+}
+
+bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
+    return !Query(storePath, "select 1 from \"发货记录\" where \"订单编号\" = ?", orderNumber)
+                .isEmpty();
 }
 
 }  // namespace

@@ -21,18 +21,9 @@ const QString kConnectFailed = QStringLiteral(
 
 // Deliveries of account products against the test MariaDB; the clock starts at
 // 2014-11-14 04:34:42.
-struct Desk {
+struct Desk : FakePeers {
     MariaDb db;
-    MapControls controls;
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    FakeOrderSource orders;
-    TestStore store;
-    FakeKeyViews views;
-    FakeMail mail;
-    FakeChat chat;
-    Deliveries deliveries{
-        {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()}};
+    Deliveries deliveries{Peers()};
 
     void Configure() {
         SetDefaultSettings(controls);

@@ -18,23 +18,13 @@ using namespace fahuo::test;
 
 namespace {
 
-// One delivery at a time over fakes and a real store file, in a data folder of its own.
-struct Desk {
-    QTemporaryDir dataDir;
-    MapControls controls;
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    FakeOrderSource orders;
-    TestStore keys;
-    FakeKeyViews views;
-    FakeMail mail;
-    FakeChat chat;
-    Deliveries deliveries{
-        {controls, clock, dialogs, orders, keys.journal, views, mail, chat, dataDir.path()}};
+// One delivery at a time over fakes and a real store file, whose folder is the data folder.
+struct Desk : FakePeers {
+    Deliveries deliveries{Peers()};
 
     Desk() {
         SetDefaultSettings(controls);
-        QVERIFY(keys.Opened());
+        QVERIFY(store.Opened());
     }
     void Switches(bool mailOn, bool shipOn, bool chatOn) {
         controls.SetTicked(QStringLiteral("选择框_发送邮件开关"), mailOn);
@@ -150,29 +140,29 @@ void DeliveriesTest::keysText() {
     p.setField(ProductRecord::Price2 + 3, isCount ? QString() : QStringLiteral("90"));
     for (const QString& s : stock) {
         if (isCount)
-            desk.keys.AddCountKeys(p.title(), {s});
+            desk.store.AddCountKeys(p.title(), {s});
         else
-            desk.keys.AddCardKeys(p.title(), s.section('|', 0, 0), {s.section('|', 1)});
+            desk.store.AddCardKeys(p.title(), s.section('|', 0, 0), {s.section('|', 1)});
     }
     // Another product's keys are never taken.
-    desk.keys.AddCountKeys(QStringLiteral("别的"), {"x"});
-    desk.keys.AddCardKeys(QStringLiteral("别的"), QStringLiteral("30"), {"y"});
+    desk.store.AddCountKeys(QStringLiteral("别的"), {"x"});
+    desk.store.AddCardKeys(QStringLiteral("别的"), QStringLiteral("30"), {"y"});
     const OrderRecord order = MakeOrder(p.title(), "1001", "买家", unitPrice, quantity);
     QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
 
     QCOMPARE(desk.Body(), keysText + LongSignature());
     const QString table = isCount ? table::kCountKeys : table::kCardKeys;
-    QCOMPARE(desk.keys.Unused(table), left + 1);
-    for (const QString& k : desk.keys.Keys(table))
+    QCOMPARE(desk.store.Unused(table), left + 1);
+    for (const QString& k : desk.store.Keys(table))
         QCOMPARE(k.section('|', 2), k.section('|', 1, 1) == kUsed ? QStringLiteral("买家") : "");
     QCOMPARE(isCount ? desk.views.countViewRefreshes : desk.views.cardViewRefreshes, 1);
 
     // The journal keeps what the buyer got, and the order delivered again gets it again.
-    const JournalEntry entry = *desk.keys.journal.Find("1001");
+    const JournalEntry entry = *desk.store.journal.Find("1001");
     QCOMPARE(entry.keysText, keysText);
     desk.deliveries.Deliver(order, p);
     QCOMPARE(desk.Body(), keysText + LongSignature());
-    QCOMPARE(desk.keys.Unused(table), left + 1);
+    QCOMPARE(desk.store.Unused(table), left + 1);
 }
 
 void DeliveriesTest::noKeyTakenWhenCardSwitchOff_data() {
@@ -188,11 +178,11 @@ void DeliveriesTest::noKeyTakenWhenCardSwitchOff() {
     desk.controls.SetTicked(QStringLiteral("选择框_发卡开关"), false);
     desk.controls.SetTicked(QStringLiteral("选择框_量大生附件"), false);
     ProductRecord p = KeyProduct(method);
-    desk.keys.AddCountKeys(p.title(), {"k1"});
-    desk.keys.AddCardKeys(p.title(), "1", {"c1"});
+    desk.store.AddCountKeys(p.title(), {"k1"});
+    desk.store.AddCardKeys(p.title(), "1", {"c1"});
     desk.deliveries.Deliver(MakeOrder(p.title(), "1", "b", "1", 2), p);
     QCOMPARE(desk.Body(), LongSignature());
-    QCOMPARE(desk.keys.Unused(table::kCountKeys) + desk.keys.Unused(table::kCardKeys), 2);
+    QCOMPARE(desk.store.Unused(table::kCountKeys) + desk.store.Unused(table::kCardKeys), 2);
     QCOMPARE(desk.deliveries.SuccessCount(), 1);
 }
 
@@ -262,7 +252,7 @@ void DeliveriesTest::mailChatAndCountersCarryTheFilledTexts() {
     QCOMPARE(m.recipient, order.buyerEmail);
     QCOMPARE(m.attachmentName, QStringLiteral("说明.txt"));
     // A relative attachment name is a file of the data folder.
-    QCOMPARE(m.attachmentFile, QDir(desk.dataDir.path()).filePath(QStringLiteral("说明.txt")));
+    QCOMPARE(m.attachmentFile, QDir(desk.store.Dir()).filePath(QStringLiteral("说明.txt")));
     QCOMPARE(m.replyWait, QStringLiteral("3000"));
     QCOMPARE(m.from.address, QStringLiteral("shop@example.com"));
 
@@ -345,9 +335,9 @@ void DeliveriesTest::largeCountDeliveryWritesKeyFile() {
     QStringList stock;
     for (int i = 0; i < owed; ++i)
         stock.append(QStringLiteral("卡%1").arg(i));
-    desk.keys.AddCountKeys(p.title(), stock);
+    desk.store.AddCountKeys(p.title(), stock);
     const OrderRecord order = MakeOrder(p.title(), "2024", QStringLiteral("买家"), "1", owed);
-    const QString keyFile = desk.dataDir.filePath(QStringLiteral("2024-买家.txt"));
+    const QString keyFile = desk.store.dir.filePath(QStringLiteral("2024-买家.txt"));
     QCOMPARE(desk.deliveries.KeyFilePath(order), keyFile);
 
     desk.deliveries.Deliver(order, p);
@@ -356,7 +346,7 @@ void DeliveriesTest::largeCountDeliveryWritesKeyFile() {
     QCOMPARE(m.attachmentName, QStringLiteral("卡密.txt"));
     QCOMPARE(QFileInfo::exists(keyFile), large);
     if (!large) {
-        QCOMPARE(m.attachmentFile, desk.dataDir.filePath(QStringLiteral("卡密.txt")));
+        QCOMPARE(m.attachmentFile, desk.store.dir.filePath(QStringLiteral("卡密.txt")));
         return;
     }
     QCOMPARE(m.attachmentFile, keyFile);
@@ -369,11 +359,11 @@ void DeliveriesTest::largeCountDeliveryWritesKeyFile() {
 
     // Delivered again (the order stayed on the page): the same keys again, none taken anew.
     if (cardSwitch && owed > 0) {
-        desk.keys.AddCountKeys(p.title(), {QStringLiteral("新")});
+        desk.store.AddCountKeys(p.title(), {QStringLiteral("新")});
         desk.deliveries.Deliver(order, p);
         QCOMPARE(ReadFile(keyFile), EncodeGbk(expected));
         QCOMPARE(desk.mail.sent.last().attachmentFile, keyFile);
-        QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
+        QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
     }
 }
 
@@ -406,7 +396,7 @@ void DeliveriesTest::keyFileNameStaysInDataFolder() {
     QCOMPARE(KeyFileName(number, nick), name);
     Desk desk;
     const QString path = desk.deliveries.KeyFilePath(MakeOrder("A", number, nick));
-    QCOMPARE(QFileInfo(path).absolutePath(), QDir(desk.dataDir.path()).absolutePath());
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(desk.store.Dir()).absolutePath());
 }
 
 void DeliveriesTest::keyFileKeepsCharactersGbkLacks() {
@@ -424,12 +414,12 @@ void DeliveriesTest::hugeOwedCountStaysBounded() {
     desk.controls.SetTicked(QStringLiteral("选择框_量大生附件"), false);
     ProductRecord p = KeyProduct(method::kDirectCount);
     p.setField(ProductRecord::LowestValue, QStringLiteral("999999999999"));
-    desk.keys.AddCountKeys(p.title(), {"k1", "k2"});
+    desk.store.AddCountKeys(p.title(), {"k1", "k2"});
     desk.deliveries.Deliver(MakeOrder(p.title(), "1", "b", "1", 1000000), p);
     const QString body = desk.Body();
     QVERIFY(body.startsWith("k1\r\nk2\r\n\r\n"));
     QCOMPARE(body.count(kCrLf), 2 + 10000 + 2);  // taken keys, bounded empty lines, signature
-    QCOMPARE(desk.keys.Unused(table::kCountKeys), 0);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 0);
 }
 
 // The store refuses the journal row: no key stays taken and nothing is sent or counted, so the
@@ -437,8 +427,8 @@ void DeliveriesTest::hugeOwedCountStaysBounded() {
 void DeliveriesTest::storeFailureSendsNothing() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kDirectCount);
-    desk.keys.AddCountKeys(p.title(), {"k1", "k2"});
-    QSqlQuery block(desk.keys.store.Database());
+    desk.store.AddCountKeys(p.title(), {"k1", "k2"});
+    QSqlQuery block(desk.store.store.Database());
     QVERIFY(
         block.exec("CREATE TRIGGER block BEFORE INSERT ON \"发货记录\" BEGIN SELECT "
                    "RAISE(ABORT, 'disk is full'); END"));
@@ -447,17 +437,17 @@ void DeliveriesTest::storeFailureSendsNothing() {
 
     QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::StoreFailed);
     QVERIFY(desk.deliveries.LastStoreError().contains("disk is full"));
-    QCOMPARE(desk.keys.Unused(table::kCountKeys), 2);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 2);
     QVERIFY(desk.mail.sent.isEmpty());
     QVERIFY(desk.orders.confirmed.isEmpty());
     QVERIFY(desk.chat.sent.isEmpty());
     QCOMPARE(desk.deliveries.SuccessCount(), 0);
-    QVERIFY(!desk.keys.journal.Find("501"));
+    QVERIFY(!desk.store.journal.Find("501"));
 
     QVERIFY(block.exec("DROP TRIGGER block"));
     QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
     QCOMPARE(desk.Body(), "k1\r\n" + LongSignature());
-    QCOMPARE(desk.keys.UsedBy(table::kCountKeys, "b"), QStringList{"k1"});
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "b"), QStringList{"k1"});
 }
 
 // Five keys owed and two in stock: the buyer gets two and two lines without a key. Once the
@@ -465,22 +455,22 @@ void DeliveriesTest::storeFailureSendsNothing() {
 void DeliveriesTest::missingKeysAreTakenOnceInStock() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kMultiSpecCardKeys);
-    desk.keys.AddCardKeys(p.title(), "1", {"A", "B"});
+    desk.store.AddCardKeys(p.title(), "1", {"A", "B"});
     const OrderRecord order = MakeOrder(p.title(), "77", "b", "1", 5);
     desk.deliveries.Deliver(order, p);
     const QString line = QStringLiteral("；单价：1；有效期：1；\r\n");
     QCOMPARE(desk.Body(), "A" + line + "B" + line + line + line + line + LongSignature());
-    QVERIFY(desk.keys.journal.Find("77")->HasProblem());
+    QVERIFY(desk.store.journal.Find("77")->HasProblem());
 
-    desk.keys.AddCardKeys(p.title(), "1", {"C", "D", "E", "F"});
+    desk.store.AddCardKeys(p.title(), "1", {"C", "D", "E", "F"});
     QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::DeliveredAgain);
     QCOMPARE(desk.Body(),
              "A" + line + "B" + line + "C" + line + "D" + line + "E" + line + LongSignature());
     QCOMPARE(desk.views.cardViewRefreshes, 2);
     desk.deliveries.Deliver(order, p);
-    QCOMPARE(desk.keys.UsedBy(table::kCardKeys, "b"), (QStringList{"A", "B", "C", "D", "E"}));
-    QCOMPARE(desk.keys.Unused(table::kCardKeys), 1);
-    const JournalEntry entry = *desk.keys.journal.Find("77");
+    QCOMPARE(desk.store.UsedBy(table::kCardKeys, "b"), (QStringList{"A", "B", "C", "D", "E"}));
+    QCOMPARE(desk.store.Unused(table::kCardKeys), 1);
+    const JournalEntry entry = *desk.store.journal.Find("77");
     QCOMPARE(entry.attempts, 3);
     QCOMPARE(entry.KeysMissing(), 0);
 }
@@ -488,13 +478,13 @@ void DeliveriesTest::missingKeysAreTakenOnceInStock() {
 void DeliveriesTest::orderWithoutNumberIsNotDelivered() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kDirectCount);
-    desk.keys.AddCountKeys(p.title(), {"k1"});
+    desk.store.AddCountKeys(p.title(), {"k1"});
     QCOMPARE(desk.deliveries.Deliver(MakeOrder(p.title(), "", "b", "1", 1), p),
              DeliveryResult::NoOrderNumber);
     QVERIFY(desk.mail.sent.isEmpty() && desk.chat.sent.isEmpty() &&
             desk.orders.confirmed.isEmpty());
-    QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
-    QCOMPARE(desk.keys.journal.Count({}), 0);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
+    QCOMPARE(desk.store.journal.Count({}), 0);
 }
 
 void DeliveriesTest::stepOutcomesAreJournaled_data() {
@@ -559,7 +549,7 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
     desk.orders.orders = {order};
     desk.deliveries.Deliver(order, p);
 
-    const JournalEntry e = *desk.keys.journal.Find("9");
+    const JournalEntry e = *desk.store.journal.Find("9");
     QCOMPARE(e.mail.state, mail);
     QCOMPARE(e.consignment.state, consignment);
     QCOMPARE(e.chat.state, chat);
@@ -580,7 +570,7 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
 void DeliveriesTest::sellerButtonsNeverTakeMoreThanOwed() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kDirectCount);
-    desk.keys.AddCountKeys(p.title(), {"k1"});
+    desk.store.AddCountKeys(p.title(), {"k1"});
     desk.deliveries.Deliver(MakeOrder(p.title(), "31", "b", "1", 2), p);
     QCOMPARE(desk.Body(), "k1\r\n\r\n" + LongSignature());
 
@@ -596,13 +586,13 @@ void DeliveriesTest::sellerButtonsNeverTakeMoreThanOwed() {
     // Nothing in stock: no key, no mail.
     desk.deliveries.DeliverMissingKeys("31");
     QCOMPARE(desk.mail.sent.size(), 2);
-    desk.keys.AddCountKeys(p.title(), {"k2", "k3"});
+    desk.store.AddCountKeys(p.title(), {"k2", "k3"});
     e = desk.deliveries.DeliverMissingKeys("31");
     QCOMPARE(desk.mail.sent.size(), 3);
     QCOMPARE(desk.Body(), "k1\r\nk2\r\n" + LongSignature());
     desk.deliveries.DeliverMissingKeys("31");
     QCOMPARE(desk.mail.sent.size(), 3);
-    QCOMPARE(desk.keys.Unused(table::kCountKeys), 1);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
     QCOMPARE(e->keys, (QStringList{"k1", "k2"}));
     QVERIFY(!desk.deliveries.ResendMail("no such order"));
 }
@@ -610,7 +600,7 @@ void DeliveriesTest::sellerButtonsNeverTakeMoreThanOwed() {
 void DeliveriesTest::planTakesAndSendsNothing() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kCardKeyWithPeriod);
-    desk.keys.AddCardKeys(p.title(), "1", {"K1", "K2"});
+    desk.store.AddCardKeys(p.title(), "1", {"K1", "K2"});
     const OrderRecord order = MakeOrder(p.title(), "8", "b", "1", 1);
     const std::optional<DeliveryPlan> plan = desk.deliveries.Plan(order, p);
     QVERIFY(plan);
@@ -618,9 +608,9 @@ void DeliveriesTest::planTakesAndSendsNothing() {
     QCOMPARE(plan->keys, QStringList{"K1"});
     QCOMPARE(plan->period, QStringLiteral("1"));
     QCOMPARE(plan->body, QStringLiteral("K1；有效期：1；\r\n") + LongSignature());
-    QCOMPARE(desk.keys.Unused(table::kCardKeys), 2);
+    QCOMPARE(desk.store.Unused(table::kCardKeys), 2);
     QVERIFY(desk.mail.sent.isEmpty() && desk.chat.sent.isEmpty());
-    QCOMPARE(desk.keys.journal.Count({}), 0);
+    QCOMPARE(desk.store.journal.Count({}), 0);
 
     // Delivered, the plan shows the key the order got, not the next one.
     desk.deliveries.Deliver(order, p);

@@ -20,6 +20,7 @@
 #include "store/StoreSchema.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
+#include "support/SavedMails.h"
 #include "support/TestPaths.h"
 #include "support/VirtualClock.h"
 #include "taobao/HttpRequest.h"
@@ -72,29 +73,10 @@ class Sim {
     QString base_;
 };
 
-struct Mail {
-    QString to, subject, text;
-    QList<QPair<QString, QByteArray>> attachments;
-};
+using Mail = SavedMail;
 
-// The mails of this test in the shared mail folder, read by Python's MIME parser.
 QList<Mail> MailsTo(const QString& token) {
-    QProcess reader;
-    reader.start("/usr/bin/python3", {SourcePath("tests/engine/read-mails.py"),
-                                      qEnvironmentVariable("FAHUO_SMTP_MAILDIR")});
-    reader.waitForFinished(30000);
-    QList<Mail> mails;
-    for (const QJsonValue& v : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
-        const QJsonObject o = v.toObject();
-        if (!o["to"].toString().contains(token))
-            continue;
-        Mail m{o["to"].toString(), o["subject"].toString(), o["text"].toString(), {}};
-        for (const QJsonValue& a : o["attachments"].toArray())
-            m.attachments.append({a["filename"].toString(),
-                                  QByteArray::fromBase64(a["data"].toString().toLatin1())});
-        mails.append(m);
-    }
-    return mails;
+    return SavedMailsTo(token);
 }
 
 QJsonObject Order(const QString& title, const QString& nick, const QString& email,

@@ -8,10 +8,14 @@
 
 #include <QTemporaryDir>
 
+#include "engine/Deliveries.h"
 #include "engine/EngineSeams.h"
 #include "engine/ProductRecord.h"
 #include "store/DeliveryJournal.h"
 #include "store/StoreSchema.h"
+#include "support/MapControls.h"
+#include "support/RecordingDialogs.h"
+#include "support/VirtualClock.h"
 
 namespace fahuo::test {
 
@@ -142,6 +146,23 @@ class FakeChat : public ChatChannel {
     QString path = QStringLiteral("  C:/Qianniu/WWcmd.exe ");
     QString notTyped;  // why no chat is typed, when none is
     QList<Message> sent;
+};
+
+// Everything a delivery works with: map controls, a virtual clock, the fakes above and a real
+// store file, handed over as DeliveryPeers.
+struct FakePeers {
+    MapControls controls;
+    VirtualClock clock;
+    RecordingDialogs dialogs;
+    FakeOrderSource orders;
+    TestStore store;
+    FakeKeyViews views;
+    FakeMail mail;
+    FakeChat chat;
+
+    DeliveryPeers Peers() {
+        return {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()};
+    }
 };
 
 // The product list view as the window shows it: column 0 the id, 1 to 26 the product's fields,

@@ -18,18 +18,9 @@ const QString kView = QStringLiteral("超级列表框_发货");
 
 // A cycle over fakes; products deliver by direct download with only the mail switched on, so
 // each delivery shows as one mail whose subject names the product row.
-struct Shop {
-    MapControls controls;
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    FakeOrderSource orders;
-    TestStore store;
-    FakeKeyViews views;
-    FakeMail mail;
-    FakeChat chat;
+struct Shop : FakePeers {
     QStandardItemModel view;
-    DeliveryEngine engine{
-        {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()}};
+    DeliveryEngine engine{Peers()};
 
     Shop() {
         SetDefaultSettings(controls);

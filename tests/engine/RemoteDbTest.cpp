@@ -382,20 +382,13 @@ void RemoteDbTest::deliveriesWriteEveryCharacterSet() {
     QFETCH(QString, charset);
     MariaDb db(charset);
     FAHUO_REQUIRE_MARIADB(db);
-    MapControls c;
+    FakePeers fakes;
+    MapControls& c = fakes.controls;
     SetDefaultSettings(c);
     db.Configure(c);
     c.SetTicked(QStringLiteral("选择框_网验开关"), true);
     c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
-    VirtualClock clock;
-    RecordingDialogs dialogs;
-    FakeOrderSource orders;
-    TestStore store;
-    FakeKeyViews views;
-    FakeMail mail;
-    FakeChat chat;
-    Deliveries deliveries(
-        {c, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()});
+    Deliveries deliveries(fakes.Peers());
     ProductRecord timed = MakeProduct(kTitle, method::kTimedAccount);
     deliveries.Deliver(MakeOrder(kTitle, "123456", kNick), timed);
     ProductRecord counted = MakeProduct(kTitle, method::kCountedOrder);
