@@ -96,7 +96,7 @@ PassRecord MonitorCycle::RunPass() {
         confirmed = journal.ConfirmConsignments(listed);
     }
 
-    int delivered = 0, again = 0, unnumbered = 0, storeFailed = 0, unmatched = 0;
+    int delivered = 0, again = 0, unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
     QString storeError;
     const QList<qsizetype> matches = MatchOrders();
     for (qsizetype i = 0; i < matches.size() && !stopping_; ++i) {
@@ -107,7 +107,14 @@ PassRecord MonitorCycle::RunPass() {
             ++unmatched;
         } else {
             const ProductRecord product = productCache_[matched];
-            switch (deliveries_.Deliver(order, product)) {
+            const DeliveryResult result = deliveries_.Deliver(order, product);
+            // Sent, but its outcome could not be written down: the seller must hear of it.
+            if ((result == DeliveryResult::Delivered || result == DeliveryResult::DeliveredAgain) &&
+                !deliveries_.LastStoreError().isEmpty()) {
+                ++unrecorded;
+                storeError = deliveries_.LastStoreError();
+            }
+            switch (result) {
                 case DeliveryResult::Delivered:
                     ++delivered;
                     break;
@@ -148,6 +155,9 @@ PassRecord MonitorCycle::RunPass() {
         did.append(QStringLiteral("本地数据库写入失败%1单，未发货，下次扫描再试（%2）")
                        .arg(storeFailed)
                        .arg(storeError));
+    if (unrecorded)
+        did.append(
+            QStringLiteral("%1单发送时写本地数据库出错（%2）").arg(unrecorded).arg(storeError));
     if (read.state == OrderPageState::ReadFailed && !read.error.isEmpty())
         did.append(read.error);
     pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
