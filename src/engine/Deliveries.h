@@ -77,6 +77,7 @@ class Deliveries {
     // Where the key file of an order goes.
     QString KeyFilePath(const OrderRecord& order) const;
     DeliveryJournal& journal() { return p_.journal; }
+    UserDialogs& dialogs() { return p_.dialogs; }
 
     // The steps of the journal page's buttons. The mail again, to the buyer's address or to the
     // one given; the chat again; the keys still owed taken (never more) and then mailed. Each

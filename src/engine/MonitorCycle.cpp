@@ -161,6 +161,15 @@ PassRecord MonitorCycle::RunPass() {
     if (read.state == OrderPageState::ReadFailed && !read.error.isEmpty())
         did.append(read.error);
     pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
+    // Told once when the store starts failing, not at every pass while it goes on.
+    const bool storeFailing = storeFailed + unrecorded > 0;
+    if (storeFailing && !storeFailing_)
+        deliveries_.dialogs().ShowNotice(
+            QStringLiteral(
+                "本地数据库MDBfahuo.mdb写不进去，取不了卡密的订单没有发货，下次扫描再试："
+                "%1。请关掉占用它的程序，或检查文件夹能否写入。")
+                .arg(storeError));
+    storeFailing_ = storeFailing;
     passes_.append(pass);
     if (passes_.size() > kPassesKept)
         passes_.removeFirst();

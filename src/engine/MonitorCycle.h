@@ -65,6 +65,7 @@ class MonitorCycle {
     OrderList orderList_;
     QList<PassRecord> passes_;
     qint64 lastStockCheckMs_ = -1;
+    bool storeFailing_ = false;  // the last pass could not write the store
     bool running_ = false;
     bool stopping_ = false;
 };

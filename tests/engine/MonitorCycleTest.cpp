@@ -1,3 +1,4 @@
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "EngineFakes.h"
@@ -59,6 +60,7 @@ class MonitorCycleTest : public QObject {
     void passSaysWhatTheReadGave_data();
     void passSaysWhatTheReadGave();
     void lowStockShowsInTheStrip();
+    void storeFailureIsToldOnce();
 };
 
 void MonitorCycleTest::dispatch_data() {
@@ -298,6 +300,32 @@ void MonitorCycleTest::lowStockShowsInTheStrip() {
     QVERIFY(shop.store.journal.SetStockThreshold(0));
     QCOMPARE(shop.engine.cycle().ShowStock(), 0);
     QCOMPARE(shop.controls.Text(QStringLiteral("标签_库存提醒")), QString());
+}
+
+// The store cannot be written for three passes: nothing is delivered, the strip says so at every
+// pass and the seller gets one notice, not one per pass.
+void MonitorCycleTest::storeFailureIsToldOnce() {
+    Shop shop;
+    shop.AddProduct("A", method::kDirectDownload, "a");
+    shop.orders.orders.append(MakeOrder("A", "1", "b"));
+    QSqlQuery block(shop.store.store.Database());
+    QVERIFY(
+        block.exec("CREATE TRIGGER block BEFORE INSERT ON \"发货记录\" BEGIN SELECT "
+                   "RAISE(ABORT, 'disk is full'); END"));
+    for (int i = 0; i < 3; ++i) {
+        const PassRecord pass = shop.engine.cycle().RunPass();
+        QVERIFY2(pass.note.contains(QStringLiteral("本地数据库写入失败1单，未发货")),
+                 qPrintable(pass.note));
+        QVERIFY(shop.controls.Text(QStringLiteral("标签_扫描结果")).endsWith("本地数据库写入失败"));
+    }
+    QVERIFY(shop.mail.sent.isEmpty());
+    QCOMPARE(shop.dialogs.notices.size(), 1);
+    QVERIFY(shop.dialogs.notices[0].contains("disk is full"));
+
+    QVERIFY(block.exec("DROP TRIGGER block"));
+    shop.engine.cycle().RunPass();
+    QCOMPARE(shop.Subjects(), QStringList{"a"});
+    QCOMPARE(shop.dialogs.notices.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(MonitorCycleTest)
