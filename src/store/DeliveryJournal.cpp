@@ -390,6 +390,7 @@ int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) 
 }
 
 QList<JournalEntry> DeliveryJournal::List(const JournalFilter& filter, qint64 beforeId, int limit) {
+    lastError_.clear();
     QVariantList values;
     QString where = FilterClause(filter, &values);
     if (beforeId > 0) {
