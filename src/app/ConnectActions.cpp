@@ -37,6 +37,24 @@ class PressWatcher : public QObject {
     std::function<void()> run_;
 };
 
+// Runs its handler each time the watched widget is shown.
+class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(QWidget* watched, std::function<void()> run) : QObject(watched), run_(run) {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            run_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> run_;
+};
+
 bool ConnectRowClicked(QAbstractItemView* view, const std::function<void()>& run) {
     QObject::connect(view, &QAbstractItemView::clicked, view, [run](const QModelIndex& index) {
         if (index.isValid())
@@ -81,6 +99,10 @@ QStringList ConnectActions(QWidget* root, const ControlActions& actions) {
                 case ControlAction::Event::RowClicked:
                     if (auto* view = qobject_cast<QAbstractItemView*>(control))
                         connected = ConnectRowClicked(view, action.run);
+                    break;
+                case ControlAction::Event::Shown:
+                    new ShowWatcher(control, action.run);
+                    connected = true;
                     break;
                 case ControlAction::Event::ItemChosen:
                     if (auto* combo = qobject_cast<QComboBox*>(control)) {

@@ -13,6 +13,7 @@ struct ControlAction {
         Clicked,     // a button, a check box, a label or picture pressed
         RowClicked,  // a row of a list view clicked or selected
         ItemChosen,  // an item of a combo box's drop-down list chosen
+        Shown,       // a page of the tab control brought to the front (or the window shown on it)
     };
     QString control;
     Event event = Event::Clicked;

@@ -1,0 +1,301 @@
+#include "engine/JournalPage.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "store/JournalExport.h"
+#include "store/JournalText.h"
+#include "text/TextRules.h"
+
+namespace fahuo {
+
+using namespace journal_page;
+
+namespace {
+
+bool LooksLikeAddress(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    return at > 0 && at < text.size() - 1 && !text.contains(QLatin1Char(' '));
+}
+
+// What reading the order list gave when it did not give the list.
+bool FailedRead(const QString& outcome) {
+    for (OrderPageState state :
+         {OrderPageState::LoginPage, OrderPageState::Unrecognised, OrderPageState::ReadFailed}) {
+        OrderListRead read;
+        read.state = state;
+        if (outcome == OrderReadText(read))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+JournalPage::JournalPage(Controls& controls, UserDialogs& dialogs, Clock& clock,
+                         Deliveries& deliveries, MonitorCycle& cycle)
+    : controls_(controls),
+      dialogs_(dialogs),
+      clock_(clock),
+      deliveries_(deliveries),
+      cycle_(cycle),
+      journal_(deliveries.journal()),
+      stock_(StockColumns()),
+      passes_(PassColumns()) {}
+
+const QList<ViewColumn>& JournalPage::StockColumns() {
+    static const QList<ViewColumn> columns = {{QStringLiteral("产品"), 118, {}},
+                                              {QStringLiteral("卡期"), 36, {}},
+                                              {QStringLiteral("未用"), 44, {}}};
+    return columns;
+}
+
+const QList<ViewColumn>& JournalPage::PassColumns() {
+    static const QList<ViewColumn> columns = {{QStringLiteral("时间"), 94, {}},
+                                              {QStringLiteral("结果"), 64, {}},
+                                              {QStringLiteral("订单"), 32, {}},
+                                              {QStringLiteral("做了什么"), 260, {}}};
+    return columns;
+}
+
+ControlActions JournalPage::Actions() {
+    using Event = ControlAction::Event;
+    return {
+        {kPage, Event::Shown,
+         [this] {
+             RefreshStock();
+             RefreshPasses();
+             journal_.Update();
+             ShowCount();
+         }},
+        {kSearch, Event::Clicked, [this] { ApplyFilter(); }},
+        {kProblemsOnly, Event::Clicked, [this] { ApplyFilter(); }},
+        {view::kJournal, Event::RowClicked, [this] { ShowSelected(); }},
+        {kResendMail, Event::Clicked, [this] { ResendMail(); }},
+        {kResendChat, Event::Clicked, [this] { ResendChat(); }},
+        {kDeliverMissing, Event::Clicked, [this] { DeliverMissingKeys(); }},
+        {kExport, Event::Clicked, [this] { Export(); }},
+        {kSaveThreshold, Event::Clicked, [this] { SaveThreshold(); }},
+    };
+}
+
+void JournalPage::Open() {
+    controls_.SetText(kThresholdBox, QString::number(deliveries_.journal().StockThreshold()));
+    ApplyFilter();
+    RefreshStock();
+    RefreshPasses();
+}
+
+void JournalPage::PassDone() {
+    RefreshPasses();
+    journal_.Update();
+    ShowCount();
+    RefreshStock();
+}
+
+void JournalPage::KeysChanged() {
+    RefreshStock();
+    cycle_.ShowStock();
+}
+
+void JournalPage::ApplyFilter() {
+    JournalFilter filter;
+    filter.orderNumber = Trim(controls_.Text(kOrderBox));
+    filter.buyer = Trim(controls_.Text(kBuyerBox));
+    filter.product = Trim(controls_.Text(kProductBox));
+    filter.problemsOnly = controls_.Ticked(kProblemsOnly);
+    journal_.SetFilter(filter);
+    ShowCount();
+    controls_.SetText(kDetails, QString());
+}
+
+void JournalPage::ShowCount() {
+    DeliveryJournal& journal = deliveries_.journal();
+    controls_.SetText(kCount, journal.store().IsOpen()
+                                  ? QStringLiteral("共%1单").arg(journal.Count(journal_.filter()))
+                                  : QString());
+}
+
+std::optional<JournalEntry> JournalPage::Selected() {
+    const JournalEntry* shown = journal_.EntryAt(controls_.SelectedRow(view::kJournal));
+    if (!shown) {
+        dialogs_.ShowMessage(QStringLiteral("请先在上面的列表里点一下要处理的订单。"));
+        return std::nullopt;
+    }
+    // The row may be older than the journal: a pass may have run since it was read.
+    std::optional<JournalEntry> now = deliveries_.journal().Find(shown->orderNumber);
+    if (!now)
+        dialogs_.ShowMessage(QStringLiteral("发货记录里读不到订单%1：%2")
+                                 .arg(shown->orderNumber, deliveries_.journal().LastError()));
+    return now;
+}
+
+void JournalPage::Show(const JournalEntry& entry) {
+    journal_.UpdateEntry(entry);
+    controls_.SetText(kDetails, DetailsText(entry));
+}
+
+void JournalPage::ShowSelected() {
+    const JournalEntry* shown = journal_.EntryAt(controls_.SelectedRow(view::kJournal));
+    if (!shown)
+        return;
+    const std::optional<JournalEntry> now = deliveries_.journal().Find(shown->orderNumber);
+    Show(now ? *now : *shown);
+}
+
+template <typename Work>
+void JournalPage::RunButton(Work work) {
+    if (busy_)
+        return;
+    busy_ = true;
+    const QStringList buttons = {kResendMail, kResendChat, kDeliverMissing, kExport};
+    for (const QString& b : buttons)
+        controls_.SetEnabled(b, false);
+    work();
+    for (const QString& b : buttons)
+        controls_.SetEnabled(b, true);
+    busy_ = false;
+}
+
+void JournalPage::ResendMail() {
+    RunButton([this] {
+        const std::optional<JournalEntry> entry = Selected();
+        if (!entry)
+            return;
+        const QString to = Trim(controls_.Text(kResendTo));
+        if (!to.isEmpty() && !LooksLikeAddress(to)) {
+            dialogs_.ShowMessage(QStringLiteral("收件人邮箱填得不对：%1").arg(to));
+            return;
+        }
+        if (to.isEmpty() && Trim(entry->buyerEmail).isEmpty()) {
+            dialogs_.ShowMessage(
+                QStringLiteral("这个订单没有买家邮箱，请在“重发邮件”左边的框里填一个收件人。"));
+            return;
+        }
+        const std::optional<JournalEntry> after = deliveries_.ResendMail(entry->orderNumber, to);
+        if (!after)
+            return;
+        Show(*after);
+        dialogs_.ShowMessage(QStringLiteral("重发邮件：") + StepText(after->mail));
+    });
+}
+
+void JournalPage::ResendChat() {
+    RunButton([this] {
+        const std::optional<JournalEntry> entry = Selected();
+        if (!entry)
+            return;
+        const std::optional<JournalEntry> after = deliveries_.ResendChat(entry->orderNumber);
+        if (!after)
+            return;
+        Show(*after);
+        dialogs_.ShowMessage(QStringLiteral("重发千牛：") + StepText(after->chat));
+    });
+}
+
+void JournalPage::DeliverMissingKeys() {
+    RunButton([this] {
+        const std::optional<JournalEntry> entry = Selected();
+        if (!entry)
+            return;
+        if (entry->KeysMissing() == 0) {
+            dialogs_.ShowMessage(QStringLiteral("这个订单不缺卡密，没有要补发的。"));
+            return;
+        }
+        // While the cycle runs, a listed order is in its hands: its delivery may be half way
+        // through with the entry it read, and it takes the keys owed at every pass itself.
+        if (cycle_.Running()) {
+            for (const OrderRecord& o : cycle_.orderList()) {
+                if (o.orderNumber == entry->orderNumber) {
+                    dialogs_.ShowMessage(QStringLiteral(
+                        "这个订单还在淘宝的待发货列表里，自动发货每次扫描都会给它补上缺的卡密"
+                        "（发卡开关要打勾）。等它离开列表后，还缺的话再点补发缺货。"));
+                    return;
+                }
+            }
+        }
+        const QString errorBefore = deliveries_.LastStoreError();
+        const std::optional<JournalEntry> after =
+            deliveries_.DeliverMissingKeys(entry->orderNumber);
+        if (!after)
+            return;
+        Show(*after);
+        const qsizetype taken = after->keys.size() - entry->keys.size();
+        if (taken > 0) {
+            QString text = QStringLiteral("补发了%1个卡密").arg(taken);
+            if (after->KeysMissing() > 0)
+                text += QStringLiteral("，还缺%1个").arg(after->KeysMissing());
+            dialogs_.ShowMessage(text + QStringLiteral("。邮件：") + StepText(after->mail));
+        } else if (const QString error = deliveries_.LastStoreError();
+                   !error.isEmpty() && error != errorBefore) {
+            dialogs_.ShowMessage(QStringLiteral("补发失败，本地数据库：%1").arg(error));
+        } else {
+            dialogs_.ShowMessage(
+                QStringLiteral("库存里没有可补的卡密，还缺%1个。请先添加卡密再点补发缺货。")
+                    .arg(after->KeysMissing()));
+        }
+        if (taken > 0)
+            KeysChanged();
+    });
+}
+
+void JournalPage::Export() {
+    RunButton([this] {
+        const JournalExported out = ExportJournal(deliveries_.journal(), journal_.filter(), clock_);
+        if (out.ok)
+            dialogs_.ShowMessage(QStringLiteral("发货记录导出完毕，共%1单，保存在：%2")
+                                     .arg(out.rows)
+                                     .arg(QDir::toNativeSeparators(out.path)));
+        else
+            dialogs_.ShowMessage(QStringLiteral("发货记录导出失败：%1").arg(out.error));
+    });
+}
+
+void JournalPage::SaveThreshold() {
+    const QString text = Trim(controls_.Text(kThresholdBox));
+    const bool digits = !text.isEmpty() &&
+                        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    const qint64 threshold = TextToInteger(text);
+    if (!digits || threshold < 0) {
+        dialogs_.ShowMessage(QStringLiteral("库存下限只能填0或正整数。"));
+        return;
+    }
+    if (!deliveries_.journal().SetStockThreshold(threshold)) {
+        dialogs_.ShowMessage(QStringLiteral("库存下限没有保存：本地数据库写不进去。"));
+        return;
+    }
+    KeysChanged();
+    dialogs_.ShowMessage(
+        QStringLiteral("库存下限已保存：未用卡密少于%1个的产品标红，并在下面状态栏提醒。")
+            .arg(threshold));
+}
+
+void JournalPage::RefreshStock() {
+    DeliveryJournal& journal = deliveries_.journal();
+    if (!journal.store().IsOpen()) {
+        stock_.SetRows({});
+        return;
+    }
+    const qint64 threshold = journal.StockThreshold();
+    QList<QStringList> rows;
+    QList<bool> low;
+    for (const StockLine& line : journal.Stock()) {
+        rows.append({line.product, line.period, QString::number(line.unused)});
+        low.append(line.unused < threshold);
+    }
+    stock_.SetRows(rows, low);
+}
+
+void JournalPage::RefreshPasses() {
+    QList<QStringList> rows;
+    QList<bool> failed;
+    const QList<PassRecord>& passes = cycle_.passes();
+    for (auto p = passes.crbegin(); p != passes.crend(); ++p) {
+        // The year goes: the log holds the hours since start.
+        rows.append({p->time.mid(5), p->outcome, QString::number(p->orders), p->note});
+        failed.append(FailedRead(p->outcome));
+    }
+    passes_.SetRows(rows, failed);
+}
+
+}  // namespace fahuo

@@ -1,0 +1,244 @@
+#include <QtTest>
+
+#include "EngineFakes.h"
+#include "engine/DeliveryEngine.h"
+#include "engine/DeliveryMethod.h"
+#include "engine/JournalPage.h"
+#include "support/MapControls.h"
+#include "support/RecordingDialogs.h"
+#include "support/VirtualClock.h"
+
+using namespace fahuo;
+using namespace fahuo::test;
+namespace jp = fahuo::journal_page;
+
+namespace {
+
+const QString kTitle = QStringLiteral("会员卡");
+
+// The journal page over the engine, its fakes and a real store file; count keys by the
+// product's mail body, the product row in the product view.
+struct Desk : FakePeers {
+    QStandardItemModel products;
+    DeliveryEngine engine{Peers()};
+    JournalPage page{controls, dialogs, clock, engine.deliveries(), engine.cycle()};
+
+    Desk() {
+        SetDefaultSettings(controls);
+        controls.SetView(QStringLiteral("超级列表框_发货"), &products);
+        ProductRecord p = MakeProduct(kTitle, method::kDirectCount);
+        p.setField(ProductRecord::MailBody, QStringLiteral("{email_Q}"));
+        AddProductRow(products, p);
+        controls.SetView(view::kJournal, page.JournalModel());
+        page.Open();
+    }
+    // An order of two keys (one yuan each) read from the shop.
+    void List(const QString& number, const QString& buyer) {
+        orders.orders.append(MakeOrder(kTitle, number, buyer, QStringLiteral("1"), 2));
+    }
+    void Select(const QString& number) {
+        for (int r = 0; r < page.JournalModel()->rowCount(); ++r) {
+            if (page.JournalModel()->EntryAt(r)->orderNumber == number)
+                controls.Select(view::kJournal, r);
+        }
+        page.ShowSelected();
+    }
+    QString Message() {
+        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.takeLast();
+    }
+};
+
+}  // namespace
+
+class JournalPageTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void buttonsSayWhatHappened();
+    void missingKeysWaitWhileTheCycleHoldsTheOrder();
+    void filtersAndCount();
+    void stockAgainstTheThreshold();
+    void passesNewestFirst();
+};
+
+void JournalPageTest::buttonsSayWhatHappened() {
+    Desk desk;
+    desk.store.AddCountKeys(kTitle, {"k1"});
+    desk.List("31", "buyer");
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    QCOMPARE(desk.page.JournalModel()->rowCount(), 1);
+
+    desk.page.ResendMail();
+    QCOMPARE(desk.Message(), QStringLiteral("请先在上面的列表里点一下要处理的订单。"));
+    desk.Select("31");
+    const QString details = desk.controls.Text(jp::kDetails);
+    for (const char* part :
+         {"订单编号：31", "买家：buyer", "卡密：应发2个，已发1个，还缺1个", "    k1",
+          "邮件：已发出：由 shop@example.com 发往 buyer@example.com", "淘宝发货：已发出：发货成功",
+          "千牛：已发送", "网站：不需要", "收件人：buyer@example.com", "内容：\r\nk1\r\n"})
+        QVERIFY2(details.contains(QString::fromUtf8(part)), part);
+
+    desk.controls.SetText(jp::kResendTo, QStringLiteral("not an address"));
+    desk.page.ResendMail();
+    QCOMPARE(desk.Message(), QStringLiteral("收件人邮箱填得不对：not an address"));
+    QCOMPARE(desk.mail.sent.size(), 1);
+
+    desk.controls.SetText(jp::kResendTo, QStringLiteral(" other@example.com "));
+    desk.page.ResendMail();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("重发邮件：已发出：由 shop@example.com 发往 other@example.com"));
+    QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
+    QVERIFY(desk.mail.sent.last().body.startsWith(QStringLiteral("k1\r\n\r\n")));
+
+    desk.mail.refusal = QStringLiteral("535 认证失败");
+    desk.controls.SetText(jp::kResendTo, QString());
+    desk.page.ResendMail();
+    QCOMPARE(desk.Message(), QStringLiteral("重发邮件：失败：535 认证失败"));
+    QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("buyer@example.com"));
+    QVERIFY(desk.controls.Text(jp::kDetails).contains(QStringLiteral("邮件：失败：535 认证失败")));
+    QCOMPARE(desk.page.JournalModel()->index(0, 5).data().toString(),
+             QStringLiteral("失败：535 认证失败"));
+    desk.mail.refusal.clear();
+
+    desk.chat.notTyped = QStringLiteral("没有找到千牛聊天窗口");
+    desk.page.ResendChat();
+    QCOMPARE(desk.Message(), QStringLiteral("重发千牛：失败：没有找到千牛聊天窗口"));
+
+    // The key still owed: none in stock, then exactly the one owed out of two pasted.
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("库存里没有可补的卡密，还缺1个。请先添加卡密再点补发缺货。"));
+    desk.store.AddCountKeys(kTitle, {"k2", "k3"});
+    const int mailsBefore = int(desk.mail.sent.size());
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(), QStringLiteral("补发了1个卡密。邮件：已发出：由 shop@example.com "
+                                            "发往 buyer@example.com"));
+    QCOMPARE(desk.mail.sent.size(), mailsBefore + 1);
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
+    QCOMPARE(desk.page.JournalModel()->index(0, 4).data().toString(), QStringLiteral("2/2"));
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(), QStringLiteral("这个订单不缺卡密，没有要补发的。"));
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
+    QVERIFY(desk.controls.Enabled(jp::kDeliverMissing));
+}
+
+// While the cycle delivers an order, the seller's 补发缺货 on it must wait: the delivery holds
+// the entry it read and writes it back at its end, which would forget the keys the button took
+// though they are spent and mailed.
+void JournalPageTest::missingKeysWaitWhileTheCycleHoldsTheOrder() {
+    Desk desk;
+    desk.store.AddCountKeys(kTitle, {"k1"});
+    desk.List("41", "buyer");
+    desk.orders.refused = {"41"};  // stays listed
+    bool clicked = false;
+    desk.clock.onDelay = [&](int) {
+        if (clicked || desk.mail.sent.isEmpty())
+            return;
+        clicked = true;
+        desk.store.AddCountKeys(kTitle, {"k2"});
+        desk.page.JournalModel()->Update();
+        desk.Select("41");
+        desk.page.DeliverMissingKeys();
+        desk.engine.cycle().RequestStop();
+    };
+    desk.engine.cycle().RunMonitorCycle();
+    QVERIFY(clicked);
+    const QString said = desk.Message();
+    QVERIFY2(said.startsWith(QStringLiteral("这个订单还在淘宝的待发货列表里")), qPrintable(said));
+    const std::optional<JournalEntry> e = desk.store.journal.Find("41");
+    QCOMPARE(e->keys, QStringList{"k1"});
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), e->keys);
+
+    // Once the cycle has let go, the button takes it.
+    desk.page.DeliverMissingKeys();
+    QVERIFY(desk.Message().startsWith(QStringLiteral("补发了1个卡密")));
+    QCOMPARE(desk.store.journal.Find("41")->keys, (QStringList{"k1", "k2"}));
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
+}
+
+void JournalPageTest::filtersAndCount() {
+    Desk desk;
+    desk.store.AddCountKeys(kTitle, {"a", "b", "c", "d"});
+    desk.List("51", "amy");
+    desk.List("52", "ben");
+    desk.List("53", "amy");  // short of a key
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    QCOMPARE(desk.controls.Text(jp::kCount), QStringLiteral("共3单"));
+
+    desk.controls.SetText(jp::kBuyerBox, QStringLiteral("amy"));
+    desk.page.ApplyFilter();
+    QCOMPARE(desk.controls.Text(jp::kCount), QStringLiteral("共2单"));
+    QCOMPARE(desk.page.JournalModel()->EntryAt(0)->orderNumber, QStringLiteral("53"));
+    QCOMPARE(desk.page.JournalModel()->EntryAt(1)->orderNumber, QStringLiteral("51"));
+
+    desk.controls.SetText(jp::kBuyerBox, QString());
+    desk.controls.SetTicked(jp::kProblemsOnly, true);
+    desk.page.ApplyFilter();
+    QCOMPARE(desk.page.JournalModel()->rowCount(), 1);
+    QCOMPARE(desk.page.JournalModel()->EntryAt(0)->orderNumber, QStringLiteral("53"));
+    QCOMPARE(desk.controls.Text(jp::kCount), QStringLiteral("共1单"));
+    QCOMPARE(desk.controls.Text(jp::kDetails), QString());
+}
+
+void JournalPageTest::stockAgainstTheThreshold() {
+    Desk desk;
+    LocalStore& store = desk.store.store;
+    const QStringList columns = {"产品", "方式", "最低价", "最低价天", "价格二", "价格二天"};
+    QVERIFY(
+        store.Insert(table::kProducts, columns, {kTitle, method::kDirectCount, "1", "1", "", ""}));
+    QVERIFY(store.Insert(table::kProducts, columns,
+                         {"年卡", method::kCardKeyWithPeriod, "10", "30", "20", "90"}));
+    desk.store.AddCountKeys(kTitle, {"q1", "q2", "q3"});
+    desk.store.AddCardKeys("年卡", "30", {"c1", "c2", "c3", "c4", "c5"});
+    QCOMPARE(desk.controls.Text(jp::kThresholdBox), QStringLiteral("10"));
+
+    desk.controls.SetText(jp::kThresholdBox, QStringLiteral("４"));  // typed full width
+    desk.page.SaveThreshold();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("库存下限已保存：未用卡密少于4个的产品标红，并在下面状态栏提醒。"));
+    QCOMPARE(desk.store.journal.StockThreshold(), 4);
+    const TextTableModel& stock = *desk.page.StockModel();
+    QCOMPARE(stock.rows(),
+             (QList<QStringList>{{kTitle, "", "3"}, {"年卡", "30", "5"}, {"年卡", "90", "0"}}));
+    QVERIFY(stock.Marked(0));
+    QVERIFY(!stock.Marked(1));
+    QVERIFY(stock.Marked(2));
+    QCOMPARE(stock.index(2, 0).data(kMarkedRole).toBool(), true);
+    QCOMPARE(desk.controls.Text(jp::kStockLabel), QStringLiteral("库存不足：2"));
+
+    for (const char* wrong : {"", "abc", "-1", "3个"}) {
+        desk.controls.SetText(jp::kThresholdBox, QString::fromUtf8(wrong));
+        desk.page.SaveThreshold();
+        QCOMPARE(desk.Message(), QStringLiteral("库存下限只能填0或正整数。"));
+        QCOMPARE(desk.store.journal.StockThreshold(), 4);
+    }
+
+    // Keys pasted: the count follows.
+    desk.store.AddCountKeys(kTitle, {"q4", "q5"});
+    desk.page.KeysChanged();
+    QCOMPARE(stock.rows().first(), (QStringList{kTitle, "", "5"}));
+    QVERIFY(!stock.Marked(0));
+    QCOMPARE(desk.controls.Text(jp::kStockLabel), QStringLiteral("库存不足：1"));
+}
+
+void JournalPageTest::passesNewestFirst() {
+    Desk desk;
+    desk.orders.state = OrderPageState::LoginPage;
+    desk.engine.cycle().RunPass();
+    desk.clock.Advance(60000);
+    desk.orders.state = OrderPageState::Orders;
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    const TextTableModel& passes = *desk.page.PassModel();
+    QCOMPARE(passes.rowCount(), 2);
+    QCOMPARE(passes.rows()[0].mid(1),
+             (QStringList{QStringLiteral("订单0个"), "0", QStringLiteral("没有要发的订单")}));
+    QCOMPARE(passes.rows()[1][1], QStringLiteral("未登录淘宝"));
+    QVERIFY(passes.rows()[0][0] > passes.rows()[1][0]);
+    QVERIFY(!passes.Marked(0));
+    QVERIFY(passes.Marked(1));
+}
+
+QTEST_GUILESS_MAIN(JournalPageTest)
+#include "JournalPageTest.moc"
