@@ -20,6 +20,8 @@ void SetControlDefaults(Controls& controls) {
                 controls.SetText(name, text);
                 break;
             case ControlKind::Edit:
+                controls.SetText(name, spec.flags & kPlaceholder ? QString() : text);
+                break;
             case ControlKind::Memo:
             case ControlKind::Label:
             case ControlKind::Group:

@@ -24,20 +24,22 @@ enum class ControlKind {
 enum ControlFlag {
     kTicked = 1 << 0,  // check box ticked at start
     kEmptiedByDoubleClick = 1 << 1,
-    kPassword = 1 << 2,     // text shown as dots (still saved as typed)
-    kTierText = 1 << 3,     // tier and gift boxes: red text, as the hint label says
-    kAppendLabel = 1 << 4,  // placeholder / emoticon label of a template box: looks clickable
-    kGapHost = 1 << 5,      // a caption with a run of blanks in which another control sits;
-                            // w is then the width of that gap, the control's width follows
-    kInGap = 1 << 6,        // sits in the gap of the control named as its parent
-    kWrap = 1 << 7,         // label text wraps
-    kHint = 1 << 8,         // hint text, shown in a quieter colour
+    kPassword = 1 << 2,      // text shown as dots (still saved as typed)
+    kTierText = 1 << 3,      // tier and gift boxes: red text, as the hint label says
+    kAppendLabel = 1 << 4,   // placeholder / emoticon label of a template box: looks clickable
+    kGapHost = 1 << 5,       // a caption with a run of blanks in which another control sits;
+                             // w is then the width of that gap, the control's width follows
+    kInGap = 1 << 6,         // sits in the gap of the control named as its parent
+    kWrap = 1 << 7,          // label text wraps
+    kHint = 1 << 8,          // hint text, shown in a quieter colour
+    kReadOnly = 1 << 9,      // a box the program writes and the seller only reads
+    kPlaceholder = 1 << 10,  // text is a grey hint shown while the box is empty; it starts empty
 };
 
 struct ControlSpec {
     ControlKind kind;
     const char* name;    // object name; empty for unnamed static texts
-    const char* parent;  // a page ("页1".."页7"), a group, "窗口" or, for kInGap, the host
+    const char* parent;  // a page ("页1".."页8"), a group, "窗口" or, for kInGap, the host
     const char* text;
     int x, y, w, h;
     int flags = 0;

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "app/ConnectActions.h"
 #include "app/ControlTable.h"
 #include "app/WidgetControls.h"
+#include "store/StoreViews.h"
 #include "text/TextRules.h"
 
 namespace fahuo {
@@ -71,7 +73,21 @@ QPixmap PromotionPicture(const QSize& size) {
     return picture;
 }
 
+// Rows the model marks (a failed delivery step, stock below the threshold) in red.
+class MarkedRowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kMarkedRole).toBool())
+            option->palette.setColor(QPalette::Text, kTierColour);
+    }
+};
+
 void SetUpListView(QTableView* view) {
+    view->setItemDelegate(new MarkedRowDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,7 +237,9 @@ QWidget* MainWindow::CreateControl(int index, QWidget* parent, QWidget* previous
             break;
         }
         case ControlKind::Edit: {
-            auto* edit = new QLineEdit(text, parent);
+            auto* edit = new QLineEdit(spec.flags & kPlaceholder ? QString() : text, parent);
+            if (spec.flags & kPlaceholder)
+                edit->setPlaceholderText(text);
             edit->setCursorPosition(0);
             if (spec.flags & kPassword)
                 edit->setEchoMode(QLineEdit::Password);
@@ -233,6 +251,7 @@ QWidget* MainWindow::CreateControl(int index, QWidget* parent, QWidget* previous
         case ControlKind::Memo: {
             auto* memo = new QPlainTextEdit(parent);
             memo->setPlainText(ToWidgetLineBreaks(text));
+            memo->setReadOnly(spec.flags & kReadOnly);
             w = memo;
             break;
         }

@@ -15,7 +15,7 @@ class QTableView;
 
 namespace fahuo {
 
-// The seller's window 窗口: the tab control 选择夹2 with its seven pages, the status strip
+// The seller's window 窗口: the tab control 选择夹2 with its eight pages, the status strip
 // 分组框1, and the behaviour that belongs to the window itself (collapse, closing question,
 // tray, double-click emptying, the promotional link and picture). Every control carries its
 // object name; the rest of the program reaches them through WidgetControls and ConnectActions.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/ConnectActions.h"
@@ -15,6 +16,7 @@
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/JournalPage.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "platform/Clock.h"
@@ -25,6 +27,13 @@
 
 namespace fahuo {
 namespace {
+
+QList<int> Widths(const QList<ViewColumn>& columns) {
+    QList<int> widths;
+    for (const ViewColumn& column : columns)
+        widths.append(column.width);
+    return widths;
+}
 
 void EndProgram() {
     // More than the main loop running means a pass of the monitor cycle (or another wait) is
@@ -92,11 +101,32 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
     engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{*controls_, ProgramClock(), *dialogs_,
                                                              *orders_, store_->journal(), *keys_,
                                                              *mail_, *chat_, options_.dataDir});
+    journal_ = std::make_unique<JournalPage>(*controls_, *dialogs_, ProgramClock(),
+                                             engine_->deliveries(), engine_->cycle());
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
     controls_->SetOnTextWritten([this](const QString& name) {
-        if (name == QStringLiteral("标签_成功次数"))
+        if (name == QStringLiteral("标签_成功次数")) {
             window_->UpdateTrayTip();
+        } else if (name == journal_page::kPassLabel) {
+            // The cycle writes its pass line last in a pass: the journal page follows it.
+            if (QWidget* label = window_->Control(name))
+                label->setToolTip(controls_->Text(name));
+            journal_->PassDone();
+        }
     });
+    // Keys pasted, deleted or taken: the stock is counted again once the change is through
+    // (a delivery refreshes the view, then its pass ends; one count serves both).
+    for (const QString& view : {view::kCardKeys, view::kCountKeys}) {
+        connect(store_->ViewModel(view), &QAbstractItemModel::modelReset, this, [this]() {
+            if (stockRecountQueued_)
+                return;
+            stockRecountQueued_ = true;
+            QTimer::singleShot(0, this, [this]() {
+                stockRecountQueued_ = false;
+                journal_->KeysChanged();
+            });
+        });
+    }
     // A session ending (log-off) also keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
         if (!ended_)
@@ -118,13 +148,15 @@ void Program::Start() {
     LoadSettings(*controls_, SettingsPath());
     taobao_->OpenLoginPage();
     // The views get their models first: a row click is connected through the view's selection.
-    for (const QString& view : ViewNames()) {
-        QList<int> widths;
-        for (const ViewColumn& column : ViewColumns(view))
-            widths.append(column.width);
-        window_->SetViewModel(view, store_->ViewModel(view), widths);
-    }
+    for (const QString& view : ViewNames())
+        window_->SetViewModel(view, store_->ViewModel(view), Widths(ViewColumns(view)));
+    window_->SetViewModel(view::kJournal, journal_->JournalModel(),
+                          Widths(JournalTableModel::Columns()));
+    window_->SetViewModel(view::kStock, journal_->StockModel(),
+                          Widths(JournalPage::StockColumns()));
+    window_->SetViewModel(view::kPasses, journal_->PassModel(), Widths(JournalPage::PassColumns()));
     Connect(store_->Actions());
+    Connect(journal_->Actions());
     Connect(engine_->Actions());
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
@@ -140,6 +172,9 @@ void Program::Start() {
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
+    journal_->Open();
+    // Low stock shows in the strip before the first pass.
+    engine_->cycle().ShowStock();
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
 }

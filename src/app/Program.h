@@ -14,6 +14,7 @@ class ChannelsModule;
 class StoreModule;
 class TaobaoModule;
 class DeliveryEngine;
+class JournalPage;
 class WindowSystem;
 class MainWindow;
 class UserDialogs;
@@ -50,13 +51,15 @@ class Program : public QObject {
     ~Program() override;
 
     // Start-up, in order: settings, browser to the login page, store (when it cannot be opened:
-    // "连接数据库失败！" and nothing more starts), list views, drive list and Qianniu finder.
+    // "连接数据库失败！" and nothing more starts), list views, the journal page and the stock in
+    // the status strip, drive list and Qianniu finder.
     void Start();
     // Stops the finder, saves the settings and ends the program (once).
     void Shutdown();
 
     MainWindow& Window() { return *window_; }
     DeliveryEngine& Engine() { return *engine_; }
+    JournalPage& Journal() { return *journal_; }
     WidgetControls& Controls() { return *controls_; }
     StoreModule& Store() { return *store_; }
     // Whether start-up opened MDBfahuo.mdb.
@@ -88,6 +91,8 @@ class Program : public QObject {
     std::unique_ptr<MailChannel> mail_;
     std::unique_ptr<ChatChannel> chat_;
     std::unique_ptr<DeliveryEngine> engine_;
+    std::unique_ptr<JournalPage> journal_;
+    bool stockRecountQueued_ = false;
     std::function<void()> endProgram_;
     QStringList unwired_;
     bool ended_ = false;

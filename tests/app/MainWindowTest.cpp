@@ -57,6 +57,8 @@ class MainWindowTest : public QObject {
     void controlsWithDefaults();
     void switchesAtStart();
     void everySettingsKeyIsAnEditBox();
+    void journalPageBoxes();
+    void stripHoldsItsControls();
     void countingAttachmentTicksKeySwitch();
     void collapseAndExpand_data();
     void collapseAndExpand();
@@ -116,7 +118,7 @@ void MainWindowTest::pagesInOrder_data() {
     QTest::addColumn<QString>("caption");
     const QStringList captions = {
         "监控淘宝",     "数据库及加订单设置",   "随机发件箱添加", "淘宝后台产品添加过来",
-        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理"};
+        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理",   "发货记录"};
     for (int i = 0; i < captions.size(); ++i)
         QTest::newRow(qPrintable(captions.at(i))) << i << captions.at(i);
 }
@@ -124,7 +126,7 @@ void MainWindowTest::pagesInOrder_data() {
 void MainWindowTest::pagesInOrder() {
     QFETCH(int, index);
     QFETCH(QString, caption);
-    QCOMPARE(window_->Tabs()->count(), 7);
+    QCOMPARE(window_->Tabs()->count(), 8);
     QCOMPARE(window_->Tabs()->tabText(index), caption);
 }
 
@@ -150,6 +152,8 @@ void MainWindowTest::controlsWithDefaults_data() {
     row("标签_成功次数", L, "0", 0);
     row("标签_总金额", L, "0", 0);
     row("按钮1", B, "<<收缩", 0);
+    row("标签_扫描结果", L, "还没开始扫描", 0);
+    row("标签_库存提醒", L, "", 0);
     // Page 1.
     row("按钮_开始", B, "先在下面登录后点我开始工作！", 1);
     row("分组框_取得淘宝上在售产品名", G, "取得淘宝上出售中宝贝产品名", 1);
@@ -322,6 +326,24 @@ void MainWindowTest::controlsWithDefaults_data() {
     row("按钮34", B, "高级删除", 6);
     row("按钮21", B, "复制", 6);
     row("按钮22", B, "粘贴", 6);
+    // Page 8.
+    row("编辑框_记录订单号", E, "", 8);
+    row("编辑框_记录买家", E, "", 8);
+    row("编辑框_记录产品", E, "", 8);
+    row("选择框_只看有问题", X, "只看有问题的订单", 8);
+    row("按钮_记录查询", B, "查询", 8);
+    row("标签_记录条数", L, "", 8);
+    row("按钮_导出记录", B, "导出", 8);
+    row("超级列表框_发货记录", V, "", 8);
+    row("编辑框_记录详情", M, "", 8);
+    row("编辑框_重发邮箱", E, "", 8);
+    row("按钮_重发邮件", B, "重发邮件", 8);
+    row("按钮_重发千牛", B, "重发千牛", 8);
+    row("按钮_补发缺货", B, "补发缺货", 8);
+    row("超级列表框_库存", V, "", 8);
+    row("编辑框_库存下限", E, "10", 8);
+    row("按钮_保存库存下限", B, "保存", 8);
+    row("超级列表框_扫描记录", V, "", 8);
 }
 
 void MainWindowTest::controlsWithDefaults() {
@@ -355,6 +377,8 @@ void MainWindowTest::switchesAtStart() {
              QStringList({"未用", "已用"}));
 }
 
+// confi.ini keeps the 73 boxes of the seven first pages; the journal page's boxes are searches
+// and outputs, not settings.
 void MainWindowTest::everySettingsKeyIsAnEditBox() {
     QSet<QString> boxes;
     for (QLineEdit* edit : window_->findChildren<QLineEdit*>()) {
@@ -363,8 +387,57 @@ void MainWindowTest::everySettingsKeyIsAnEditBox() {
     }
     for (QPlainTextEdit* memo : window_->findChildren<QPlainTextEdit*>())
         boxes.insert(memo->objectName());
+    QSet<QString> journalPage;
+    for (QWidget* box : window_->Tabs()->widget(7)->findChildren<QWidget*>()) {
+        if (boxes.contains(box->objectName()))
+            journalPage.insert(box->objectName());
+    }
+    QCOMPARE(journalPage, (QSet<QString>{"编辑框_记录订单号", "编辑框_记录买家", "编辑框_记录产品",
+                                         "编辑框_记录详情", "编辑框_重发邮箱", "编辑框_库存下限"}));
     const QStringList& keys = fahuo::SettingsKeys();
-    QCOMPARE(boxes, QSet<QString>(keys.begin(), keys.end()));
+    QCOMPARE(boxes - journalPage, QSet<QString>(keys.begin(), keys.end()));
+}
+
+// The details box is for reading; the other address box shows what leaving it empty does.
+void MainWindowTest::journalPageBoxes() {
+    auto* details = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框_记录详情"));
+    QVERIFY(details->isReadOnly());
+    auto* to = window_->findChild<QLineEdit*>(QStringLiteral("编辑框_重发邮箱"));
+    QCOMPARE(to->text(), QString());
+    QCOMPARE(to->placeholderText(), QStringLiteral("空着就发到买家邮箱"));
+}
+
+// The strip's controls each have a place of their own inside the strip, wide enough for what
+// they show, however the window is collapsed.
+void MainWindowTest::stripHoldsItsControls() {
+    QWidget* strip = window_->Control(QStringLiteral("分组框1"));
+    controls_->SetText(QStringLiteral("标签_扫描结果"),
+                       QStringLiteral("上次扫描 23:59:59 订单128个"));
+    controls_->SetText(QStringLiteral("标签_库存提醒"), QStringLiteral("库存不足：99"));
+    controls_->SetText(QStringLiteral("标签_总金额"), QStringLiteral("1234567"));
+    for (int collapsed = 0; collapsed < 2; ++collapsed) {
+        QList<QRect> taken;
+        for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect place = w->geometry();
+            QVERIFY2(strip->rect().contains(place), qPrintable(w->objectName()));
+            QVERIFY2(window_->rect().contains(QRect(w->mapTo(window_, QPoint()), w->size())),
+                     qPrintable(w->objectName()));
+            if (auto* label = qobject_cast<QLabel*>(w); label && !w->objectName().isEmpty())
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= place.width(),
+                         qPrintable(w->objectName()));
+            // Labels with a box in their gap hold that box; other places do not overlap.
+            for (const QRect& other : taken) {
+                if (place.intersects(other) && !place.contains(other) && !other.contains(place))
+                    QFAIL(qPrintable(QStringLiteral("%1 overlaps").arg(w->objectName())));
+            }
+            taken.append(place);
+        }
+        window_->ToggleCollapse();
+        window_->ToggleCollapse();
+    }
+    // The low-stock warning is red.
+    auto* stock = window_->findChild<QLabel*>(QStringLiteral("标签_库存提醒"));
+    QCOMPARE(stock->palette().color(QPalette::WindowText), QColor(0xC0, 0x10, 0x10));
 }
 
 void MainWindowTest::countingAttachmentTicksKeySwitch() {
@@ -490,7 +563,8 @@ void MainWindowTest::doubleClickLeavesOtherBoxes_data() {
     QTest::addColumn<QString>("name");
     for (const char* name :
          {"编辑框_发后延迟", "编辑框_量大生附件", "编辑框_wwcmd", "编辑框_数据库订单表", "编辑框16",
-          "编辑框_产品旧", "编辑框4", "组合框_卡密使用", "组合框_在售产品"})
+          "编辑框_产品旧", "编辑框4", "组合框_卡密使用", "组合框_在售产品", "编辑框_记录订单号",
+          "编辑框_库存下限", "编辑框_重发邮箱"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 

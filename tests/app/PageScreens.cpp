@@ -1,5 +1,6 @@
 // Writes pictures of the window as the seller sees it into the folder given first (default: the
-// current folder): page1.png, page2.png, ... for every page of the tab control, collapsed.png
+// current folder): page1.png, page2.png, ... for every page of the tab control (the journal page
+// with its newest order selected), collapsed.png
 // for the window collapsed to its strip and messagebox.png for the closing question.
 // "--data-dir DIR" shows the lists of that data folder (the demo shop's, say) instead of a fresh
 // one; "--taobao-base URL" adds page1-browser.png, page 1 with the login browser open at that
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
@@ -17,6 +19,7 @@
 #include "app/Program.h"
 #include "app/Translator.h"
 #include "app/WidgetDialogs.h"
+#include "engine/JournalPage.h"
 #include "support/RecordingDialogs.h"
 
 namespace {
@@ -63,6 +66,13 @@ int main(int argc, char** argv) {
         fahuo::MainWindow& window = program.Window();
         for (int page = 0; page < window.Tabs()->count(); ++page) {
             window.Tabs()->setCurrentIndex(page);
+            // The journal page with its newest order selected, as after a click.
+            if (QTableView* journal = window.View(fahuo::view::kJournal);
+                window.Tabs()->widget(page)->isAncestorOf(journal) &&
+                journal->model()->rowCount() > 0) {
+                journal->selectRow(0);
+                program.Journal().ShowSelected();
+            }
             Save(window, folder, QStringLiteral("page%1.png").arg(page + 1));
         }
         window.ToggleCollapse();

@@ -177,6 +177,7 @@ void WidgetControlsTest::actionsReachTheirControls_data() {
     QTest::newRow("label press") << QStringLiteral("标签65") << int(Event::Clicked);
     QTest::newRow("row click") << QStringLiteral("超级列表框_卡密") << int(Event::RowClicked);
     QTest::newRow("item chosen") << QStringLiteral("组合框_产品方式") << int(Event::ItemChosen);
+    QTest::newRow("page shown") << QStringLiteral("页8") << int(Event::Shown);
 }
 
 void WidgetControlsTest::actionsReachTheirControls() {
@@ -218,6 +219,14 @@ void WidgetControlsTest::actionsReachTheirControls() {
             emit combo->activated(2);
             break;
         }
+        case Event::Shown:
+            // Brought to the front above; shown again after another page, it runs again.
+            QCOMPARE(runs, 1);
+            window_->Tabs()->setCurrentIndex(0);
+            window_->Tabs()->setCurrentIndex(7);
+            QCOMPARE(runs, 2);
+            runs = 1;
+            break;
     }
     QCOMPARE(runs, 1);
 }
