@@ -157,22 +157,27 @@ void JournalPage::RunButton(Work work) {
     busy_ = false;
 }
 
+template <typename Work>
+void JournalPage::RunOnSelected(Work work) {
+    RunButton([this, &work] {
+        if (const std::optional<JournalEntry> entry = Selected())
+            work(*entry);
+    });
+}
+
 void JournalPage::ResendMail() {
-    RunButton([this] {
-        const std::optional<JournalEntry> entry = Selected();
-        if (!entry)
-            return;
+    RunOnSelected([this](const JournalEntry& entry) {
         const QString to = Trim(controls_.Text(kResendTo));
         if (!to.isEmpty() && !LooksLikeAddress(to)) {
             dialogs_.ShowMessage(QStringLiteral("收件人邮箱填得不对：%1").arg(to));
             return;
         }
-        if (to.isEmpty() && Trim(entry->buyerEmail).isEmpty()) {
+        if (to.isEmpty() && Trim(entry.buyerEmail).isEmpty()) {
             dialogs_.ShowMessage(
                 QStringLiteral("这个订单没有买家邮箱，请在“重发邮件”左边的框里填一个收件人。"));
             return;
         }
-        const std::optional<JournalEntry> after = deliveries_.ResendMail(entry->orderNumber, to);
+        const std::optional<JournalEntry> after = deliveries_.ResendMail(entry.orderNumber, to);
         if (!after)
             return;
         Show(*after);
@@ -181,11 +186,8 @@ void JournalPage::ResendMail() {
 }
 
 void JournalPage::ResendChat() {
-    RunButton([this] {
-        const std::optional<JournalEntry> entry = Selected();
-        if (!entry)
-            return;
-        const std::optional<JournalEntry> after = deliveries_.ResendChat(entry->orderNumber);
+    RunOnSelected([this](const JournalEntry& entry) {
+        const std::optional<JournalEntry> after = deliveries_.ResendChat(entry.orderNumber);
         if (!after)
             return;
         Show(*after);
@@ -194,11 +196,8 @@ void JournalPage::ResendChat() {
 }
 
 void JournalPage::DeliverMissingKeys() {
-    RunButton([this] {
-        const std::optional<JournalEntry> entry = Selected();
-        if (!entry)
-            return;
-        if (entry->KeysMissing() == 0) {
+    RunOnSelected([this](const JournalEntry& entry) {
+        if (entry.KeysMissing() == 0) {
             dialogs_.ShowMessage(QStringLiteral("这个订单不缺卡密，没有要补发的。"));
             return;
         }
@@ -206,7 +205,7 @@ void JournalPage::DeliverMissingKeys() {
         // through with the entry it read, and it takes the keys owed at every pass itself.
         if (cycle_.Running()) {
             for (const OrderRecord& o : cycle_.orderList()) {
-                if (o.orderNumber == entry->orderNumber) {
+                if (o.orderNumber == entry.orderNumber) {
                     dialogs_.ShowMessage(QStringLiteral(
                         "这个订单还在淘宝的待发货列表里，自动发货每次扫描都会给它补上缺的卡密"
                         "（发卡开关要打勾）。等它离开列表后，还缺的话再点补发缺货。"));
@@ -215,12 +214,11 @@ void JournalPage::DeliverMissingKeys() {
             }
         }
         const QString errorBefore = deliveries_.LastStoreError();
-        const std::optional<JournalEntry> after =
-            deliveries_.DeliverMissingKeys(entry->orderNumber);
+        const std::optional<JournalEntry> after = deliveries_.DeliverMissingKeys(entry.orderNumber);
         if (!after)
             return;
         Show(*after);
-        const qsizetype taken = after->keys.size() - entry->keys.size();
+        const qsizetype taken = after->keys.size() - entry.keys.size();
         if (taken > 0) {
             QString text = QStringLiteral("补发了%1个卡密").arg(taken);
             if (after->KeysMissing() > 0)

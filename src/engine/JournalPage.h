@@ -80,6 +80,9 @@ class JournalPage {
     // through, and a second click must not start another in the middle.
     template <typename Work>
     void RunButton(Work work);
+    // The same for a button that works on the selected order.
+    template <typename Work>
+    void RunOnSelected(Work work);
     void Show(const JournalEntry& entry);
     void ShowCount();
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "ShowControl.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
@@ -136,18 +137,9 @@ class WindowJournalTest : public QObject {
     }
     WidgetControls& Controls() { return program_->Controls(); }
     QWidget* Show(const QString& name) {
-        QWidget* w = program_->Window().Control(name);
-        QTabWidget* tabs = program_->Window().Tabs();
-        for (int page = 0; page < tabs->count(); ++page) {
-            if (tabs->widget(page)->isAncestorOf(w))
-                tabs->setCurrentIndex(page);
-        }
-        QCoreApplication::processEvents();
-        return w;
+        return fahuo::test::ShowControl(program_->Window(), name);
     }
-    void Click(const QString& button) {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(Show(button)), Qt::LeftButton);
-    }
+    void Click(const QString& button) { fahuo::test::ClickButton(program_->Window(), button); }
     void Type(const QString& box, const QString& text) {
         auto* edit = qobject_cast<QLineEdit*>(Show(box));
         edit->setFocus();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ShowControl.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
@@ -51,18 +52,9 @@ class WindowStoreTest : public QObject {
     fahuo::WidgetControls& Controls() { return program_->Controls(); }
     // Brings the control's page to the front, as the seller would.
     QWidget* Show(const QString& name) {
-        QWidget* w = program_->Window().Control(name);
-        QTabWidget* tabs = program_->Window().Tabs();
-        for (int page = 0; page < tabs->count(); ++page) {
-            if (tabs->widget(page)->isAncestorOf(w))
-                tabs->setCurrentIndex(page);
-        }
-        QCoreApplication::processEvents();
-        return w;
+        return fahuo::test::ShowControl(program_->Window(), name);
     }
-    void Click(const QString& button) {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(Show(button)), Qt::LeftButton);
-    }
+    void Click(const QString& button) { fahuo::test::ClickButton(program_->Window(), button); }
     void ClickRow(const QString& view, int row) {
         auto* table = qobject_cast<QTableView*>(Show(view));
         const QRect cell = table->visualRect(table->model()->index(row, 1));
