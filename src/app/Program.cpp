@@ -108,25 +108,13 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         if (name == QStringLiteral("标签_成功次数")) {
             window_->UpdateTrayTip();
         } else if (name == journal_page::kPassLabel) {
-            // The cycle writes its pass line last in a pass: the journal page follows it.
+            // The cycle writes its pass line at the end of every pass: the journal page follows.
             if (QWidget* label = window_->Control(name))
                 label->setToolTip(controls_->Text(name));
             journal_->PassDone();
         }
     });
-    // Keys pasted, deleted or taken: the stock is counted again once the change is through
-    // (a delivery refreshes the view, then its pass ends; one count serves both).
-    for (const QString& view : {view::kCardKeys, view::kCountKeys}) {
-        connect(store_->ViewModel(view), &QAbstractItemModel::modelReset, this, [this]() {
-            if (stockRecountQueued_)
-                return;
-            stockRecountQueued_ = true;
-            QTimer::singleShot(0, this, [this]() {
-                stockRecountQueued_ = false;
-                journal_->KeysChanged();
-            });
-        });
-    }
+
     // A session ending (log-off) also keeps the settings.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this]() {
         if (!ended_)
@@ -175,6 +163,19 @@ void Program::Start() {
     journal_->Open();
     // Low stock shows in the strip before the first pass.
     engine_->cycle().ShowStock();
+    // Keys pasted, deleted or taken: the stock is counted again once the change is through
+    // (several refreshes in a row are counted once).
+    for (const QString& view : {view::kCardKeys, view::kCountKeys}) {
+        connect(store_->ViewModel(view), &QAbstractItemModel::modelReset, this, [this]() {
+            if (stockRecountQueued_)
+                return;
+            stockRecountQueued_ = true;
+            QTimer::singleShot(0, this, [this]() {
+                stockRecountQueued_ = false;
+                journal_->KeysChanged();
+            });
+        });
+    }
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
 }

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/WidgetControls.h"
+#include "engine/DeliveryEngine.h"
 #include "engine/JournalPage.h"
 #include "store/DeliveryJournal.h"
 #include "store/StoreSchema.h"
@@ -61,6 +62,7 @@ class WindowJournalTest : public QObject {
     void missingKeysAfterAPaste();
     void exportOpensInPython();
     void stockInTheListAndTheStrip();
+    void passesFollowTheCycle();
 
   private:
     void PrepareStore() {
@@ -313,6 +315,22 @@ void WindowJournalTest::stockInTheListAndTheStrip() {
     Show(view::kStock);
     QCOMPARE(stock->model()->index(0, 2).data().toString(), QStringLiteral("20"));
     QVERIFY(!RowIsRed(stock, 0));
+}
+
+// The shop cannot be reached (nothing listens at its address): the pass says so in the strip and
+// heads the page's pass log, in red.
+void WindowJournalTest::passesFollowTheCycle() {
+    StartProgram();
+    auto* passes = qobject_cast<QTableView*>(Show(view::kPasses));
+    QCOMPARE(passes->model()->rowCount(), 0);
+    program_->Engine().cycle().RunPass();
+    QCOMPARE(passes->model()->rowCount(), 1);
+    QCOMPARE(passes->model()->index(0, 1).data().toString(), QStringLiteral("读取失败"));
+    QVERIFY(RowIsRed(passes, 0));
+    const QString strip = Controls().Text(jp::kPassLabel);
+    QVERIFY2(strip.startsWith(QStringLiteral("上次扫描 ")) && strip.endsWith("读取失败"),
+             qPrintable(strip));
+    QCOMPARE(program_->Window().Control(jp::kPassLabel)->toolTip(), strip);
 }
 
 QTEST_MAIN(WindowJournalTest)
