@@ -93,6 +93,7 @@ class JournalModelTest : public QObject {
     void cellsAndMarks();
     void exportReadsBackInPython();
     void exportCrossesBatchesOnce();
+    void earlierFailureDoesNotSpoilTheList();
 };
 
 void JournalModelTest::largeJournalOpensWithOneBatch() {
@@ -360,6 +361,20 @@ void JournalModelTest::exportCrossesBatchesOnce() {
     QCOMPARE(numbers.size(), 1201);
     QCOMPARE(rows[1].first(), QStringLiteral("T00001201"));
     QCOMPARE(rows.last().first(), QStringLiteral("T00000001"));
+}
+
+// A read that failed before (the journal's table was not there yet) is not taken for a failure of
+// the list read after it.
+void JournalModelTest::earlierFailureDoesNotSpoilTheList() {
+    Journal j;
+    QVERIFY(j.store.Open(j.dir.path()));
+    QVERIFY(!j.journal.Find("E1"));
+    QVERIFY(!j.journal.LastError().isEmpty());
+    QVERIFY(DeliveryJournal::EnsureTables(j.store));
+    const JournalExported out = ExportJournal(j.journal, {}, j.clock);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.rows, 0);
+    QCOMPARE(CsvRows(out.path).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(JournalModelTest)
