@@ -260,6 +260,7 @@ void Deliveries::Record(const JournalEntry& entry) {
 }
 
 std::optional<JournalEntry> Deliveries::ResendMail(const QString& orderNumber, const QString& to) {
+    lastStoreError_.clear();
     std::optional<JournalEntry> entry = p_.journal.Find(orderNumber);
     if (!entry)
         return std::nullopt;
@@ -278,6 +279,7 @@ std::optional<JournalEntry> Deliveries::ResendMail(const QString& orderNumber, c
 }
 
 std::optional<JournalEntry> Deliveries::ResendChat(const QString& orderNumber) {
+    lastStoreError_.clear();
     std::optional<JournalEntry> entry = p_.journal.Find(orderNumber);
     if (!entry)
         return std::nullopt;

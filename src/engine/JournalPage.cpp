@@ -201,8 +201,8 @@ void JournalPage::DeliverMissingKeys() {
             dialogs_.ShowMessage(QStringLiteral("这个订单不缺卡密，没有要补发的。"));
             return;
         }
-        // While the cycle runs, a listed order is in its hands: its delivery may be half way
-        // through with the entry it read, and it takes the keys owed at every pass itself.
+        // While the cycle runs, a listed order is in its hands: it takes the keys owed at every
+        // pass itself, so the seller is pointed there rather than mailing the buyer twice.
         if (cycle_.Running()) {
             for (const OrderRecord& o : cycle_.orderList()) {
                 if (o.orderNumber == entry.orderNumber) {
@@ -213,7 +213,6 @@ void JournalPage::DeliverMissingKeys() {
                 }
             }
         }
-        const QString errorBefore = deliveries_.LastStoreError();
         const std::optional<JournalEntry> after = deliveries_.DeliverMissingKeys(entry.orderNumber);
         if (!after)
             return;
@@ -224,8 +223,7 @@ void JournalPage::DeliverMissingKeys() {
             if (after->KeysMissing() > 0)
                 text += QStringLiteral("，还缺%1个").arg(after->KeysMissing());
             dialogs_.ShowMessage(text + QStringLiteral("。邮件：") + StepText(after->mail));
-        } else if (const QString error = deliveries_.LastStoreError();
-                   !error.isEmpty() && error != errorBefore) {
+        } else if (const QString error = deliveries_.LastStoreError(); !error.isEmpty()) {
             dialogs_.ShowMessage(QStringLiteral("补发失败，本地数据库：%1").arg(error));
         } else {
             dialogs_.ShowMessage(

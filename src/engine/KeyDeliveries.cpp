@@ -100,6 +100,7 @@ QString Deliveries::JournaledAttachment(const JournalEntry& entry) {
 }
 
 std::optional<JournalEntry> Deliveries::DeliverMissingKeys(const QString& orderNumber) {
+    lastStoreError_.clear();
     std::optional<JournalEntry> entry = p_.journal.Find(orderNumber);
     if (!entry)
         return std::nullopt;

@@ -359,8 +359,25 @@ QStringList DeliveryJournal::PeekKeys(const KeyRequest& keys) {
     return fahuo::PeekKeys(store_, keys).value_or(QStringList{});
 }
 
+// Keys are only ever added to an entry (Start, TakeMissing). A delivery that read its entry
+// before the seller took missing keys for the same order, in the middle of its waits, must not
+// write the shorter list back: the keys the row holds by now are kept, with their text.
 StoreResult DeliveryJournal::Save(const JournalEntry& entry) {
-    return Write(entry, false);
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return {false, 0, store_.Database().lastError().text()};
+    JournalEntry written = entry;
+    if (const std::optional<JournalEntry> stored = Find(entry.orderNumber);
+        stored && stored->keys.size() > entry.keys.size()) {
+        written.keys = stored->keys;
+        written.keysText = stored->keysText;
+    }
+    const StoreResult row = Write(written, false);
+    if (!row)
+        return row;
+    if (!transaction.Commit())
+        return {false, 0, store_.Database().lastError().text()};
+    return row;
 }
 
 int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) {

@@ -76,6 +76,7 @@ class DeliveriesTest : public QObject {
     void stepOutcomesAreJournaled();
     void sellerButtonsNeverTakeMoreThanOwed();
     void planTakesAndSendsNothing();
+    void keysTakenDuringADeliveryStay();
 };
 
 void DeliveriesTest::keysText_data() {
@@ -618,6 +619,31 @@ void DeliveriesTest::planTakesAndSendsNothing() {
     QVERIFY(again->journaled);
     QCOMPARE(again->keys, QStringList{"K1"});
     QVERIFY(!desk.deliveries.Plan(MakeOrder(p.title(), "", "b"), p));
+}
+
+// The seller takes the order's missing keys while the cycle's delivery of the same order waits
+// after its mail: the delivery's record afterwards keeps them.
+void DeliveriesTest::keysTakenDuringADeliveryStay() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kDirectCount);
+    desk.store.AddCountKeys(p.title(), {"k1"});
+    const OrderRecord order = MakeOrder(p.title(), "41", "b", "1", 2);
+    desk.deliveries.Deliver(order, p);
+    desk.store.AddCountKeys(p.title(), {"k2"});
+    desk.controls.SetTicked(QStringLiteral("选择框_发卡开关"), false);  // the cycle takes none
+    bool pressed = false;
+    desk.clock.onDelay = [&](int) {
+        if (!pressed) {
+            pressed = true;
+            desk.deliveries.DeliverMissingKeys("41");
+        }
+    };
+    desk.deliveries.Deliver(order, p);
+    const JournalEntry e = *desk.store.journal.Find("41");
+    QCOMPARE(e.keys, (QStringList{"k1", "k2"}));
+    QCOMPARE(e.keysText, QStringLiteral("k1\r\nk2\r\n"));
+    QCOMPARE(e.attempts, 2);
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "b"), (QStringList{"k1", "k2"}));
 }
 
 QTEST_GUILESS_MAIN(DeliveriesTest)
