@@ -112,8 +112,10 @@ void Deliveries::RemoteRowStep(JournalEntry& entry, const ProductRecord& product
         } else {
             entry.remoteRow = {step::kPending, {}};
             Record(entry);
+            // A lenient server may take the row and still change a value (a character its
+            // column cannot hold becomes "?"): its warnings go with the outcome.
             if (remote.ExecuteSql(row.insert, row.values))
-                entry.remoteRow = {step::kWritten, {}};
+                entry.remoteRow = {step::kWritten, remote.LastWarnings()};
             else
                 entry.remoteRow = {step::kFailed, remote.LastError()};
             Record(entry);
