@@ -194,8 +194,9 @@ void FirstScreen(DeliveryJournal& journal, const char* what, const JournalFilter
                 SpreadOf(count).median);
 }
 
-// The store's disk settings for one comparison: the journal mode, and how hard a commit flushes
-// (0 OFF, 1 NORMAL, 2 FULL) when it takes keys and when it saves the outcomes.
+// The store's disk settings for one comparison, as whole statements (a pragma takes no bound
+// values): the journal mode, and how hard a commit flushes when it takes keys and when it saves
+// the outcomes. An empty statement leaves the store as it opened.
 struct DiskSettings {
     QString name;
     QString journalMode;
@@ -203,18 +204,17 @@ struct DiskSettings {
     QString savingSync;
 };
 
-QString Pragma(LocalStore& store, const QString& name) {
+void Exec(LocalStore& store, const QString& statement) {
     QSqlQuery q(store.Database());
-    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
-        Fail(QStringLiteral("PRAGMA %1: %2").arg(name, q.lastError().text()));
-    return q.value(0).toString();
+    if (!statement.isEmpty() && !q.exec(statement))
+        Fail(QStringLiteral("%1: %2").arg(statement, q.lastError().text()));
 }
 
-// Pragmas take no bound values; the names and values here are the bench's own words.
-void SetPragma(LocalStore& store, const QString& name, const QString& value) {
+QString Read(LocalStore& store, const QString& pragma) {
     QSqlQuery q(store.Database());
-    if (!q.exec(QStringLiteral("PRAGMA %1 = %2").arg(name, value)))
-        Fail(QStringLiteral("PRAGMA %1: %2").arg(name, q.lastError().text()));
+    if (!q.exec(pragma) || !q.next())
+        Fail(QStringLiteral("%1: %2").arg(pragma, q.lastError().text()));
+    return q.value(0).toString();
 }
 
 // What one flush to disk costs now in the store's folder: a 4 KiB write and fsync, 20 times. On
@@ -248,14 +248,13 @@ void Compare(LocalStore& store, DeliveryJournal& journal, int orders, int* next,
         orders, qPrintable(disk.name));
     const QString folder = QFileInfo(store.Database().databaseName()).path();
     const Spread flushBefore = FlushCost(folder);
-    SetPragma(store, QStringLiteral("journal_mode"), disk.journalMode);
+    Exec(store, disk.journalMode);
     JournaledTimes journaled;
     QList<double> keyOnly;
     for (int i = 0; i < orders; ++i) {
-        SetPragma(store, QStringLiteral("synchronous"), disk.takingSync);
-        DeliverJournaled(journal, ++*next, journaled,
-                         [&] { SetPragma(store, QStringLiteral("synchronous"), disk.savingSync); });
-        SetPragma(store, QStringLiteral("synchronous"), disk.takingSync);
+        Exec(store, disk.takingSync);
+        DeliverJournaled(journal, ++*next, journaled, [&] { Exec(store, disk.savingSync); });
+        Exec(store, disk.takingSync);
         keyOnly.append(DeliverWithoutJournal(store, ++*next));
     }
     const Spread flushAfter = FlushCost(folder);
@@ -322,20 +321,25 @@ int main(int argc, char** argv) {
 
     // The same comparison under the store's own disk settings, then under two others that show
     // where the time goes: the flushes to disk, not the statements.
-    const QString journalMode = Pragma(store, QStringLiteral("journal_mode"));
-    const QString synchronous = Pragma(store, QStringLiteral("synchronous"));
     int next = rowCount;
     Compare(store, journal, orders, &next,
             {QStringLiteral("as the store runs (journal_mode %1, synchronous %2)")
-                 .arg(journalMode, synchronous),
-             journalMode, synchronous, synchronous});
-    Compare(store, journal, orders, &next,
-            {QStringLiteral("write-ahead log: keys and row synchronous FULL, outcomes NORMAL"),
-             QStringLiteral("wal"), QStringLiteral("2"), QStringLiteral("1")});
+                 .arg(Read(store, QStringLiteral("PRAGMA journal_mode")),
+                      Read(store, QStringLiteral("PRAGMA synchronous"))),
+             {},
+             {},
+             {}});
     Compare(store, journal, orders, &next,
             {QStringLiteral("no flush to disk at all (synchronous OFF): the statements alone"),
-             QStringLiteral("delete"), QStringLiteral("0"), QStringLiteral("0")});
-    SetPragma(store, QStringLiteral("journal_mode"), journalMode);
-    SetPragma(store, QStringLiteral("synchronous"), synchronous);
+             {},
+             QStringLiteral("PRAGMA synchronous = OFF"),
+             QStringLiteral("PRAGMA synchronous = OFF")});
+    Compare(
+        store, journal, orders, &next,
+        {QStringLiteral("write-ahead log: keys and row synchronous FULL, outcomes NORMAL"),
+         QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL"),
+         QStringLiteral("PRAGMA synchronous = NORMAL")});
+    // A kept store file goes back to the rollback journal every new store starts with.
+    Exec(store, QStringLiteral("PRAGMA journal_mode = DELETE"));
     return 0;
 }
