@@ -192,6 +192,7 @@ void FirstScreen(DeliveryJournal& journal, const char* what, const JournalFilter
     std::printf("  %-34s %4lld rows  first %7.1f ms  median %7.1f ms   (count of %lld: %.1f ms)\n",
                 what, qlonglong(rows), list.first(), SpreadOf(list).median, qlonglong(matching),
                 SpreadOf(count).median);
+    std::fflush(stdout);
 }
 
 // The store's disk settings for one comparison, as whole statements (a pragma takes no bound
@@ -271,6 +272,7 @@ void Compare(LocalStore& store, DeliveryJournal& journal, int orders, int* next,
     PrintSpread("  of which Save of the outcomes (one commit)", SpreadOf(journaled.save));
     std::printf("  the journal adds: median %.3f ms, p90 %.3f ms (target: at most 2 ms)\n",
                 with.median - without.median, with.p90 - without.p90);
+    std::fflush(stdout);
 }
 
 }  // namespace

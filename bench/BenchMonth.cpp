@@ -185,22 +185,30 @@ class TimedViews : public KeyViews {
     double& ms_;
 };
 
-// A helper process that says on its first line where it listens; killed with this object.
+// A helper process that says on its first line where it listens; killed with this object. What
+// it writes afterwards goes to a log file in the work folder: left in the pipe, it would pile up
+// in this process's memory, which is what is measured here.
 class Server {
   public:
-    void Start(const QString& program, const QStringList& arguments, const char* name) {
+    void Start(const QString& program, const QStringList& arguments, const QString& log,
+               const char* name) {
         process_.setProgram(program);
         process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setStandardErrorFile(log);
         process_.start();
         if (!process_.waitForStarted(10000))
             Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
         while (!process_.canReadLine()) {
             if (!process_.waitForReadyRead(15000))
-                Fail(QStringLiteral("%1 said nothing: %2")
-                         .arg(name, QString::fromUtf8(process_.readAllStandardError())));
+                Fail(QStringLiteral("%1 said nothing (see %2)").arg(name, log));
         }
         firstLine_ = QString::fromUtf8(process_.readLine()).trimmed();
+        log_.setFileName(log);
+        if (!log_.open(QIODevice::Append))
+            Fail(QStringLiteral("cannot write %1").arg(log));
+        log_.write(process_.readAllStandardOutput());
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { log_.write(process_.readAllStandardOutput()); });
     }
     ~Server() {
         if (process_.state() != QProcess::NotRunning) {
@@ -214,6 +222,7 @@ class Server {
 
   private:
     QProcess process_;
+    QFile log_;
     QString firstLine_;
 };
 
@@ -318,7 +327,7 @@ int main(int argc, char** argv) {
     smtp.Start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral(FAHUO_SMTP_SERVER_SCRIPT), QStringLiteral("--port"),
                 QString::number(smtpPort), QStringLiteral("--maildir"), mailDir},
-               "the SMTP server");
+               QDir(folder.path()).filePath(QStringLiteral("smtp.log")), "the SMTP server");
     QFile shopFile(QDir(folder.path()).filePath(QStringLiteral("shop.json")));
     if (!shopFile.open(QIODevice::WriteOnly) || shopFile.write("{\"orders\": []}") < 0)
         Fail(QStringLiteral("cannot write %1").arg(shopFile.fileName()));
@@ -328,7 +337,7 @@ int main(int argc, char** argv) {
               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--shop"),
                shopFile.fileName(), QStringLiteral("--user"), QStringLiteral("seller"),
                QStringLiteral("--password"), QStringLiteral("pw-1")},
-              "taobao-sim");
+              QDir(folder.path()).filePath(QStringLiteral("taobao-sim.log")), "taobao-sim");
     const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
     if (!base.startsWith(QStringLiteral("http://")))
         Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
@@ -420,6 +429,7 @@ int main(int argc, char** argv) {
                 std::printf(" (%.1f MB more than after 1,000%s)", (kb - residentAt1000) / 1024.0,
                             crossed(10000) ? "; target under 5 MB" : "");
             std::printf("\n");
+            std::fflush(stdout);
         }
     }
     // The last orders leave the list; this pass confirms their consignments.
