@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <type_traits>
 
@@ -104,17 +105,34 @@ class ConsoleDialogs : public UserDialogs {
     static void Say(const QString& text) { std::fprintf(stderr, "  (%s)\n", qPrintable(text)); }
 };
 
-// Runs f and adds its wall time to ms.
+// Where the time went: wall time, and the CPU time this process spent meanwhile (all its
+// threads, the kernel's work for it included).
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+    Cost operator-(const Cost& other) const { return {wallMs - other.wallMs, cpuMs - other.cpuMs}; }
+};
+
+double CpuMs() {
+    return double(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
+
+// Runs f and adds what it cost to cost.
 template <typename F>
-auto AddTime(double& ms, F&& f) {
+auto AddTime(Cost& cost, F&& f) {
     QElapsedTimer t;
     t.start();
+    const double cpu = CpuMs();
+    auto add = [&] {
+        cost.wallMs += MsSince(t);
+        cost.cpuMs += CpuMs() - cpu;
+    };
     if constexpr (std::is_void_v<decltype(f())>) {
         f();
-        ms += MsSince(t);
+        add();
     } else {
         auto result = f();
-        ms += MsSince(t);
+        add();
         return result;
     }
 }
@@ -122,30 +140,30 @@ auto AddTime(double& ms, F&& f) {
 // The engine's peers, each passing on to the real one and adding up the time spent in it.
 class TimedOrders : public OrderSource {
   public:
-    TimedOrders(OrderSource& real, double& ms) : real_(real), ms_(ms) {}
+    TimedOrders(OrderSource& real, Cost& cost) : real_(real), cost_(cost) {}
     OrderListRead ReadOrderList() override {
-        return AddTime(ms_, [&] { return real_.ReadOrderList(); });
+        return AddTime(cost_, [&] { return real_.ReadOrderList(); });
     }
     ConsignmentReply ConfirmShipment(const OrderRecord& order) override {
-        return AddTime(ms_, [&] { return real_.ConfirmShipment(order); });
+        return AddTime(cost_, [&] { return real_.ConfirmShipment(order); });
     }
     void RefreshBrowser() override {
-        AddTime(ms_, [&] { real_.RefreshBrowser(); });
+        AddTime(cost_, [&] { real_.RefreshBrowser(); });
     }
 
   private:
     OrderSource& real_;
-    double& ms_;
+    Cost& cost_;
 };
 
 class TimedMail : public MailChannel {
   public:
-    TimedMail(MailChannel& real, double& ms) : real_(real), ms_(ms) {}
+    TimedMail(MailChannel& real, Cost& cost) : real_(real), cost_(cost) {}
     std::optional<SendingMailbox> PickSendingMailbox() override {
-        return AddTime(ms_, [&] { return real_.PickSendingMailbox(); });
+        return AddTime(cost_, [&] { return real_.PickSendingMailbox(); });
     }
     bool SendMail(const DeliveryMail& mail, QString* error) override {
-        const bool sent = AddTime(ms_, [&] { return real_.SendMail(mail, error); });
+        const bool sent = AddTime(cost_, [&] { return real_.SendMail(mail, error); });
         failed += !sent;
         return sent;
     }
@@ -153,36 +171,37 @@ class TimedMail : public MailChannel {
 
   private:
     MailChannel& real_;
-    double& ms_;
+    Cost& cost_;
 };
 
 class TimedChat : public ChatChannel {
   public:
-    TimedChat(ChatChannel& real, double& ms) : real_(real), ms_(ms) {}
+    TimedChat(ChatChannel& real, Cost& cost) : real_(real), cost_(cost) {}
     bool SendChatMessage(const QString& seller, const QString& buyer, const QString& text,
                          const QString& wwcmd, QString* why) override {
-        return AddTime(ms_, [&] { return real_.SendChatMessage(seller, buyer, text, wwcmd, why); });
+        return AddTime(cost_,
+                       [&] { return real_.SendChatMessage(seller, buyer, text, wwcmd, why); });
     }
     QString WwcmdPath() const override { return real_.WwcmdPath(); }
 
   private:
     ChatChannel& real_;
-    double& ms_;
+    Cost& cost_;
 };
 
 class TimedViews : public KeyViews {
   public:
-    TimedViews(KeyViews& real, double& ms) : real_(real), ms_(ms) {}
+    TimedViews(KeyViews& real, Cost& cost) : real_(real), cost_(cost) {}
     void RefreshCountKeyView() override {
-        AddTime(ms_, [&] { real_.RefreshCountKeyView(); });
+        AddTime(cost_, [&] { real_.RefreshCountKeyView(); });
     }
     void RefreshCardKeyView() override {
-        AddTime(ms_, [&] { real_.RefreshCardKeyView(); });
+        AddTime(cost_, [&] { real_.RefreshCardKeyView(); });
     }
 
   private:
     KeyViews& real_;
-    double& ms_;
+    Cost& cost_;
 };
 
 // A helper process that says on its first line where it listens; killed with this object. What
@@ -373,11 +392,11 @@ int main(int argc, char** argv) {
     peers::StoreKeys realViews(store);
     peers::ChannelsMail realMail(channels);
     peers::ChannelsChat realChat(channels);
-    double httpMs = 0, mailMs = 0, chatMs = 0, viewMs = 0;
-    TimedOrders orders(realOrders, httpMs);
-    TimedViews views(realViews, viewMs);
-    TimedMail mail(realMail, mailMs);
-    TimedChat chat(realChat, chatMs);
+    Cost http, mailing, chatting, keyView;
+    TimedOrders orders(realOrders, http);
+    TimedViews views(realViews, keyView);
+    TimedMail mail(realMail, mailing);
+    TimedChat chat(realChat, chatting);
     DeliveryEngine engine(DeliveryPeers{controls, clock, dialogs, orders, store.journal(), views,
                                         mail, chat, dataDir});
     MonitorCycle& cycle = engine.cycle();
@@ -389,14 +408,11 @@ int main(int argc, char** argv) {
     std::printf("  resident memory before the first pass: %s\n", qPrintable(ResidentNow().Text()));
     // --memory-every N also prints the memory every N deliveries, to show how it grows.
     const int every = IntOption(args, QStringLiteral("--memory-every"), 0);
-    double passMs = 0;
+    Cost passCost;
     int passes = 0;
     qint64 residentAt1000 = -1;
     auto pass = [&] {
-        QElapsedTimer t;
-        t.start();
-        const PassRecord record = cycle.RunPass();
-        passMs += MsSince(t);
+        const PassRecord record = AddTime(passCost, [&] { return cycle.RunPass(); });
         ++passes;
         cycle.PauseAfterPass();
         return record;
@@ -436,16 +452,22 @@ int main(int argc, char** argv) {
     pass();
 
     const double n = deliveries;
-    const double restMs = passMs - httpMs - mailMs - chatMs - viewMs;
+    const Cost rest = passCost - http - mailing - chatting - keyView;
     std::printf(
         "  engine time per delivery beyond the fixed waits: %.2f ms (target under 5 ms); "
         "%d passes took %.1f s\n",
-        passMs / n, passes, passMs / 1000);
-    std::printf("    HTTP to taobao-sim (order list, consignment)  %6.2f ms\n", httpMs / n);
-    std::printf("    mail to the SMTP server                       %6.2f ms\n", mailMs / n);
-    std::printf("    chat (no Qianniu here: fails at once)         %6.2f ms\n", chatMs / n);
-    std::printf("    key view refresh                              %6.2f ms\n", viewMs / n);
-    std::printf("    the rest: store, journal, product cache       %6.2f ms\n", restMs / n);
+        passCost.wallMs / n, passes, passCost.wallMs / 1000);
+    std::printf(
+        "    per delivery                                 wall ms   this process's CPU ms\n");
+    auto part = [n](const char* what, const Cost& c) {
+        std::printf("    %-44s %6.2f   %6.2f\n", what, c.wallMs / n, c.cpuMs / n);
+    };
+    part("HTTP to taobao-sim (order list, consignment)", http);
+    part("mail to the SMTP server", mailing);
+    part("chat (no Qianniu here: fails at once)", chatting);
+    part("key view refresh", keyView);
+    part("the rest: store, journal, product cache", rest);
+    part("all", passCost);
     std::printf("    virtual time the fixed waits would have taken: %.1f hours\n",
                 clock.Elapsed() / 3.6e6);
 
