@@ -3,11 +3,16 @@
 // What the bench programs share: the folder they work in and how they sum up a series of times.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include "store/LocalStore.h"
+#include "store/StoreSchema.h"
 
 namespace fahuo::bench {
 
@@ -43,6 +48,10 @@ class WorkFolder {
     QString path_;
 };
 
+inline double MsSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // Milliseconds of one series: the median and the 90th percentile (nearest rank).
 struct Spread {
     double median = 0;
@@ -58,6 +67,23 @@ inline Spread SpreadOf(QList<double> ms) {
         return ms[std::clamp<qsizetype>(at, 0, ms.size() - 1)];
     };
     return {rank(0.5), rank(0.9)};
+}
+
+// n unused count keys in one transaction; the i-th (from 1) belongs to productOf(i).
+inline StoreResult FillCountKeys(LocalStore& store, int n,
+                                 const std::function<QString(int)>& productOf) {
+    int i = 0;
+    return store.InsertRows(
+        table::kCountKeys, {QStringLiteral("产品"), QStringLiteral("卡密"), QStringLiteral("使用")},
+        [&](QStringList* row) {
+            if (i >= n)
+                return false;
+            ++i;
+            *row = {productOf(i),
+                    QStringLiteral("28310%1----pw%2").arg(i, 7, 10, QLatin1Char('0')).arg(i),
+                    kUnused};
+            return true;
+        });
 }
 
 }  // namespace fahuo::bench

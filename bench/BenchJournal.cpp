@@ -33,10 +33,6 @@ namespace {
 const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
 const QString kOtherProduct = QStringLiteral("【自动发货】Office 2021 专业版激活密钥");
 
-double MsSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 QString OrderNumber(int n) {
     return QStringLiteral("2024%1").arg(n, 12, 10, QLatin1Char('0'));
 }
@@ -98,18 +94,8 @@ void Fail(const QString& what) {
 
 // n unused count keys, split over the two products, in one transaction.
 void FillKeys(LocalStore& store, int n) {
-    int i = 0;
-    const StoreResult r = store.InsertRows(
-        table::kCountKeys, {QStringLiteral("产品"), QStringLiteral("卡密"), QStringLiteral("使用")},
-        [&i, n](QStringList* row) {
-            if (i >= n)
-                return false;
-            ++i;
-            *row = {i % 3 ? kProduct : kOtherProduct,
-                    QStringLiteral("28310%1----pw%2").arg(i, 7, 10, QLatin1Char('0')).arg(i),
-                    kUnused};
-            return true;
-        });
+    const StoreResult r =
+        FillCountKeys(store, n, [](int i) { return i % 3 ? kProduct : kOtherProduct; });
     if (!r || r.rowsAffected != n)
         Fail(QStringLiteral("filling the keys: %1").arg(r.error));
 }

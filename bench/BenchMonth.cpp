@@ -52,10 +52,6 @@ const QString kSeller = QStringLiteral("演示小店");
     std::exit(1);
 }
 
-double MsSince(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // Resident memory of this process in kB, as /proc/self/status gives it: VmRSS, and its parts
 // RssAnon (heap, stacks) and RssFile (the program and its libraries).
 struct Resident {
@@ -272,18 +268,7 @@ void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {
                       QStringLiteral("邮箱服务器"), QStringLiteral("端口")},
                      {QString(), QStringLiteral("shop@demo.example"), QStringLiteral("demo"),
                       QStringLiteral("127.0.0.1"), QString::number(smtpPort)});
-    int n = 0;
-    const StoreResult stock = store.InsertRows(
-        table::kCountKeys, {QStringLiteral("产品"), QStringLiteral("卡密"), QStringLiteral("使用")},
-        [&n, keys](QStringList* row) {
-            if (n >= keys)
-                return false;
-            ++n;
-            *row = {kProduct,
-                    QStringLiteral("28310%1----pw%2").arg(n, 7, 10, QLatin1Char('0')).arg(n),
-                    kUnused};
-            return true;
-        });
+    const StoreResult stock = FillCountKeys(store, keys, [](int) { return kProduct; });
     if (!product || !outbox || !stock)
         Fail(QStringLiteral("stocking the shop: %1 %2 %3")
                  .arg(product.error, outbox.error, stock.error));
