@@ -47,8 +47,26 @@ namespace {
 const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
 const QString kSeller = QStringLiteral("演示小店");
 
+// The helper processes running now: stopped at the end of main, or by Fail, which leaves main
+// without its destructors (and keeps the work folder with the helpers' logs).
+QList<QProcess*>& RunningHelpers() {
+    static QList<QProcess*> running;
+    return running;
+}
+
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
 [[noreturn]] void Fail(const QString& what) {
     std::fprintf(stderr, "bench_month: %s\n", qPrintable(what));
+    for (QProcess* helper : RunningHelpers())
+        Stop(*helper);
     std::exit(1);
 }
 
@@ -211,6 +229,7 @@ class Server {
         process_.setArguments(arguments);
         process_.setStandardErrorFile(log);
         process_.start();
+        RunningHelpers().append(&process_);
         if (!process_.waitForStarted(10000))
             Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
         while (!process_.canReadLine()) {
@@ -226,12 +245,8 @@ class Server {
                          [this] { log_.write(process_.readAllStandardOutput()); });
     }
     ~Server() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(5000))
-                process_.kill();
-            process_.waitForFinished(5000);
-        }
+        RunningHelpers().removeOne(&process_);
+        Stop(process_);
     }
     QString FirstLine() const { return firstLine_; }
 
