@@ -1,0 +1,499 @@
+// bench_month: a month of unattended deliveries in a few minutes. The whole engine, as the
+// window runs it, delivers one count key per order to a local SMTP server and consigns each
+// order to taobao-sim, both started here; the monitor cycle's passes run on a virtual clock, so
+// the fixed waits take no time. Prints the resident memory after 100, 1,000 and 10,000
+// deliveries, and the engine's own time per delivery split into HTTP, mail, chat, the key view
+// and the rest (the store and the engine's work).
+// Usage: bench_month [--dir FOLDER] [--deliveries N] [--batch ORDERS_PER_PASS]
+//                    [--memory-every N] [--no-flush]
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <type_traits>
+
+#include "BenchFigures.h"
+#include "app/ControlDefaults.h"
+#include "channels/ChannelsModule.h"
+#include "engine/ChannelsPeers.h"
+#include "engine/DeliveryEngine.h"
+#include "engine/StoreKeys.h"
+#include "engine/TaobaoOrders.h"
+#include "platform/MemoryControls.h"
+#include "platform/SystemWindowSystem.h"
+#include "platform/VirtualTimeClock.h"
+#include "store/DeliveryMethod.h"
+#include "store/StoreModule.h"
+#include "store/StoreSchema.h"
+#include "taobao/HttpRequest.h"
+#include "taobao/TaobaoHosts.h"
+#include "taobao/TaobaoModule.h"
+
+using namespace fahuo;
+using namespace fahuo::bench;
+
+namespace {
+
+const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
+const QString kSeller = QStringLiteral("演示小店");
+
+// The helper processes running now: stopped at the end of main, or by Fail, which leaves main
+// without its destructors (and keeps the work folder with the helpers' logs).
+QList<QProcess*>& RunningHelpers() {
+    static QList<QProcess*> running;
+    return running;
+}
+
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "bench_month: %s\n", qPrintable(what));
+    for (QProcess* helper : RunningHelpers())
+        Stop(*helper);
+    std::exit(1);
+}
+
+// Resident memory of this process in kB, as /proc/self/status gives it: VmRSS, and its parts
+// RssAnon (heap, stacks) and RssFile (the program and its libraries).
+struct Resident {
+    qint64 total = -1;
+    qint64 anon = -1;
+    qint64 file = -1;
+    QString Text() const {
+        return QStringLiteral("%1 MB (anonymous %2 MB, files %3 MB)")
+            .arg(total / 1024.0, 0, 'f', 1)
+            .arg(anon / 1024.0, 0, 'f', 1)
+            .arg(file / 1024.0, 0, 'f', 1);
+    }
+};
+
+Resident ResidentNow() {
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const qint64 kb =
+            line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:"))
+            r.total = kb;
+        else if (line.startsWith("RssAnon:"))
+            r.anon = kb;
+        else if (line.startsWith("RssFile:"))
+            r.file = kb;
+    }
+    return r;
+}
+
+// Nothing is shown without a window; what the program would tell the seller goes to stderr.
+class ConsoleDialogs : public UserDialogs {
+  public:
+    void ShowMessage(const QString& text) override { Say(text); }
+    void ShowNotice(const QString& text) override { Say(text); }
+    bool AskYesNo(const QString& text, const QString&) override {
+        Say(text);
+        return false;
+    }
+    QString ClipboardText() const override { return {}; }
+    void SetClipboardText(const QString&) override {}
+    void OpenInBrowser(const QString&) override {}
+
+  private:
+    static void Say(const QString& text) { std::fprintf(stderr, "  (%s)\n", qPrintable(text)); }
+};
+
+// Where the time went: wall time, and the CPU time this process spent meanwhile (all its
+// threads, the kernel's work for it included).
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+    Cost operator-(const Cost& other) const { return {wallMs - other.wallMs, cpuMs - other.cpuMs}; }
+};
+
+double CpuMs() {
+    return double(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
+
+// Runs f and adds what it cost to cost.
+template <typename F>
+auto AddTime(Cost& cost, F&& f) {
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuMs();
+    auto add = [&] {
+        cost.wallMs += MsSince(t);
+        cost.cpuMs += CpuMs() - cpu;
+    };
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        add();
+    } else {
+        auto result = f();
+        add();
+        return result;
+    }
+}
+
+// The engine's peers, each passing on to the real one and adding up the time spent in it.
+class TimedOrders : public OrderSource {
+  public:
+    TimedOrders(OrderSource& real, Cost& cost) : real_(real), cost_(cost) {}
+    OrderListRead ReadOrderList() override {
+        return AddTime(cost_, [&] { return real_.ReadOrderList(); });
+    }
+    ConsignmentReply ConfirmShipment(const OrderRecord& order) override {
+        return AddTime(cost_, [&] { return real_.ConfirmShipment(order); });
+    }
+    void RefreshBrowser() override {
+        AddTime(cost_, [&] { real_.RefreshBrowser(); });
+    }
+
+  private:
+    OrderSource& real_;
+    Cost& cost_;
+};
+
+class TimedMail : public MailChannel {
+  public:
+    TimedMail(MailChannel& real, Cost& cost) : real_(real), cost_(cost) {}
+    std::optional<SendingMailbox> PickSendingMailbox() override {
+        return AddTime(cost_, [&] { return real_.PickSendingMailbox(); });
+    }
+    bool SendMail(const DeliveryMail& mail, QString* error) override {
+        const bool sent = AddTime(cost_, [&] { return real_.SendMail(mail, error); });
+        failed += !sent;
+        return sent;
+    }
+    int failed = 0;
+
+  private:
+    MailChannel& real_;
+    Cost& cost_;
+};
+
+class TimedChat : public ChatChannel {
+  public:
+    TimedChat(ChatChannel& real, Cost& cost) : real_(real), cost_(cost) {}
+    bool SendChatMessage(const QString& seller, const QString& buyer, const QString& text,
+                         const QString& wwcmd, QString* why) override {
+        return AddTime(cost_,
+                       [&] { return real_.SendChatMessage(seller, buyer, text, wwcmd, why); });
+    }
+    QString WwcmdPath() const override { return real_.WwcmdPath(); }
+
+  private:
+    ChatChannel& real_;
+    Cost& cost_;
+};
+
+class TimedViews : public KeyViews {
+  public:
+    TimedViews(KeyViews& real, Cost& cost) : real_(real), cost_(cost) {}
+    void RefreshCountKeyView() override {
+        AddTime(cost_, [&] { real_.RefreshCountKeyView(); });
+    }
+    void RefreshCardKeyView() override {
+        AddTime(cost_, [&] { real_.RefreshCardKeyView(); });
+    }
+
+  private:
+    KeyViews& real_;
+    Cost& cost_;
+};
+
+// A helper process that says on its first line where it listens; killed with this object. What
+// it writes afterwards goes to a log file in the work folder: left in the pipe, it would pile up
+// in this process's memory, which is what is measured here.
+class Server {
+  public:
+    void Start(const QString& program, const QStringList& arguments, const QString& log,
+               const char* name) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setStandardErrorFile(log);
+        process_.start();
+        RunningHelpers().append(&process_);
+        if (!process_.waitForStarted(10000))
+            Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(15000))
+                Fail(QStringLiteral("%1 said nothing (see %2)").arg(name, log));
+        }
+        firstLine_ = QString::fromUtf8(process_.readLine()).trimmed();
+        log_.setFileName(log);
+        if (!log_.open(QIODevice::Append))
+            Fail(QStringLiteral("cannot write %1").arg(log));
+        log_.write(process_.readAllStandardOutput());
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { log_.write(process_.readAllStandardOutput()); });
+    }
+    ~Server() {
+        RunningHelpers().removeOne(&process_);
+        Stop(process_);
+    }
+    QString FirstLine() const { return firstLine_; }
+
+  private:
+    QProcess process_;
+    QFile log_;
+    QString firstLine_;
+};
+
+quint16 FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        Fail(QStringLiteral("no free port"));
+    return probe.serverPort();
+}
+
+// The store the month starts with: one count-key product, its keys and one sending mailbox.
+void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {
+    LocalStore store;
+    if (!store.Open(dataDir))
+        Fail(QStringLiteral("store: %1").arg(store.LastError()));
+    const StoreResult product = store.Insert(
+        table::kProducts,
+        {QStringLiteral("产品"), QStringLiteral("方式"), QStringLiteral("最低价"),
+         QStringLiteral("最低价天"), QStringLiteral("收件箱"), QStringLiteral("邮件标题"),
+         QStringLiteral("邮件内容")},
+        {kProduct, method::kDirectCount, QStringLiteral("1"), QStringLiteral("1"),
+         QStringLiteral("{niu_buyWang}，号码已发邮箱，请查收。"),
+         QStringLiteral("QQ号码（订单{title_bianhao}）"),
+         QStringLiteral("{email_buyWang}您好，您的号码如下（号码----密码）：\r\n{email_Q}")});
+    const StoreResult outbox =
+        store.Insert(table::kOutbox,
+                     {QStringLiteral("产品"), QStringLiteral("发件箱"), QStringLiteral("密码"),
+                      QStringLiteral("邮箱服务器"), QStringLiteral("端口")},
+                     {QString(), QStringLiteral("shop@demo.example"), QStringLiteral("demo"),
+                      QStringLiteral("127.0.0.1"), QString::number(smtpPort)});
+    const StoreResult stock = FillCountKeys(store, keys, [](int) { return kProduct; });
+    if (!product || !outbox || !stock)
+        Fail(QStringLiteral("stocking the shop: %1 %2 %3")
+                 .arg(product.error, outbox.error, stock.error));
+}
+
+QJsonArray Orders(int first, int count) {
+    QJsonArray orders;
+    for (int n = first; n < first + count; ++n) {
+        orders.append(
+            QJsonObject{{"itemTitle", kProduct},
+                        {"buyerNick", QStringLiteral("tb买家%1").arg(n % 3000)},
+                        {"buyerEmail", QStringLiteral("buyer%1@example.com").arg(n)},
+                        {"orderNumber", QStringLiteral("2024%1").arg(n, 12, 10, QLatin1Char('0'))},
+                        {"unitPrice", "1.00"},
+                        {"quantity", 1},
+                        {"orderId", QString::number(700000000 + n)}});
+    }
+    return orders;
+}
+
+// The sim's admin API, through curl: its answer to a new order lists every order the sim holds,
+// which grows all month, and reading it in this process would weigh on the memory measured here.
+QByteArray SimAdmin(const QString& base, const QString& path, const QByteArray& post = {}) {
+    QProcess curl;
+    QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"), base + path};
+    if (!post.isEmpty())
+        arguments += {QStringLiteral("--data-binary"), QStringLiteral("@-"), QStringLiteral("-o"),
+                      QProcess::nullDevice()};
+    curl.start(QStringLiteral("curl"), arguments);
+    curl.write(post);
+    curl.closeWriteChannel();
+    if (!curl.waitForFinished(60000) || curl.exitStatus() != QProcess::NormalExit ||
+        curl.exitCode() != 0)
+        Fail(QStringLiteral("taobao-sim %1: %2")
+                 .arg(path, QString::fromUtf8(curl.readAllStandardError())));
+    return curl.readAllStandardOutput();
+}
+
+int FilesEndingIn(const QString& dir, const QString& suffix) {
+    int n = 0;
+    for (QDirIterator it(dir, {QLatin1Char('*') + suffix}, QDir::Files); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const WorkFolder folder(args);
+    const int deliveries = IntOption(args, QStringLiteral("--deliveries"), 10000);
+    const int batch = IntOption(args, QStringLiteral("--batch"), 100);
+    const QString dataDir = folder.Sub(QStringLiteral("data"));
+    const QString mailDir = folder.Sub(QStringLiteral("mail"));
+    QFile::remove(QDir(dataDir).filePath(LocalStore::FileName()));
+
+    const quint16 smtpPort = FreePort();
+    Server smtp;
+    smtp.Start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(FAHUO_SMTP_SERVER_SCRIPT), QStringLiteral("--port"),
+                QString::number(smtpPort), QStringLiteral("--maildir"), mailDir},
+               QDir(folder.path()).filePath(QStringLiteral("smtp.log")), "the SMTP server");
+    QFile shopFile(QDir(folder.path()).filePath(QStringLiteral("shop.json")));
+    if (!shopFile.open(QIODevice::WriteOnly) || shopFile.write("{\"orders\": []}") < 0)
+        Fail(QStringLiteral("cannot write %1").arg(shopFile.fileName()));
+    shopFile.close();
+    Server sim;
+    sim.Start(QCoreApplication::applicationDirPath() + QStringLiteral("/taobao-sim"),
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--shop"),
+               shopFile.fileName(), QStringLiteral("--user"), QStringLiteral("seller"),
+               QStringLiteral("--password"), QStringLiteral("pw-1")},
+              QDir(folder.path()).filePath(QStringLiteral("taobao-sim.log")), "taobao-sim");
+    const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
+    if (!base.startsWith(QStringLiteral("http://")))
+        Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
+    // A key for every order and a tenth more, as a shop keeps some stock.
+    StockTheShop(dataDir, deliveries + deliveries / 10, smtpPort);
+
+    // The engine as the window assembles it, over controls at their start-up defaults.
+    MemoryControls controls;
+    SetControlDefaults(controls);
+    controls.SetText(QStringLiteral("编辑框_卖家旺旺"), kSeller);
+    ConsoleDialogs dialogs;
+    VirtualTimeClock clock;
+    StoreModule store(controls, dialogs, clock);
+    if (!store.Open(dataDir))
+        Fail(QStringLiteral("store: %1").arg(store.store().LastError()));
+    for (const QString& view : ViewNames())
+        controls.SetView(view, store.ViewModel(view));
+    // --no-flush: the store's commits skip the flush to disk, to show what is left without it.
+    const bool noFlush = args.contains(QStringLiteral("--no-flush"));
+    if (QSqlQuery q(store.store().Database());
+        noFlush && !q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        Fail(QStringLiteral("PRAGMA synchronous: %1").arg(q.lastError().text()));
+    TaobaoModule taobao(controls, dialogs, clock, *TaobaoHosts::ForBase(base));
+    // The seller logs in: the sim's login form, posted through the program's own client.
+    HttpRequestArgs login;
+    login.url = taobao.hosts().LoginPageUrl();
+    login.method = QStringLiteral("POST");
+    login.postData = "TPL_username=seller&TPL_password=pw-1";
+    taobao.Http().Request(login);
+    const std::unique_ptr<WindowSystem> windows = MakeSystemWindowSystem();
+    ChannelsModule channels(controls, dialogs, clock, *windows);
+    peers::TaobaoOrders realOrders(taobao);
+    peers::StoreKeys realViews(store);
+    peers::ChannelsMail realMail(channels);
+    peers::ChannelsChat realChat(channels);
+    Cost http, mailing, chatting, keyView;
+    TimedOrders orders(realOrders, http);
+    TimedViews views(realViews, keyView);
+    TimedMail mail(realMail, mailing);
+    TimedChat chat(realChat, chatting);
+    DeliveryEngine engine(DeliveryPeers{controls, clock, dialogs, orders, store.journal(), views,
+                                        mail, chat, dataDir});
+    MonitorCycle& cycle = engine.cycle();
+
+    std::printf(
+        "bench_month: %d deliveries, %d new orders before each pass; SMTP server "
+        "scripts/smtp-server.py on port %u, %s\n",
+        deliveries, batch, unsigned(smtpPort), qPrintable(base));
+    std::printf("  resident memory before the first pass: %s\n", qPrintable(ResidentNow().Text()));
+    // --memory-every N also prints the memory every N deliveries, to show how it grows.
+    const int every = IntOption(args, QStringLiteral("--memory-every"), 0);
+    Cost passCost;
+    int passes = 0;
+    qint64 residentAt1000 = -1;
+    auto pass = [&] {
+        const PassRecord record = AddTime(passCost, [&] { return cycle.RunPass(); });
+        ++passes;
+        cycle.PauseAfterPass();
+        return record;
+    };
+    for (int posted = 0; posted < deliveries;) {
+        const int count = std::min(batch, deliveries - posted);
+        SimAdmin(base, QStringLiteral("/sim/orders"),
+                 QJsonDocument(Orders(posted + 1, count)).toJson(QJsonDocument::Compact));
+        posted += count;
+        const qint64 before = engine.deliveries().SuccessCount();
+        const PassRecord record = pass();
+        const qint64 done = engine.deliveries().SuccessCount();
+        if (done - before != count)
+            Fail(QStringLiteral("a pass delivered %1 of %2 orders: %3 %4")
+                     .arg(done - before)
+                     .arg(count)
+                     .arg(record.outcome, record.note));
+        auto crossed = [before, done](qint64 mark) { return before < mark && done >= mark; };
+        bool printed = false;
+        for (qint64 mark = every; every > 0 && mark <= done && !printed; mark += every)
+            printed = crossed(mark);
+        if (crossed(100) || crossed(1000) || crossed(10000) || printed) {
+            const Resident now = ResidentNow();
+            const qint64 kb = now.total;
+            if (crossed(1000))
+                residentAt1000 = kb;
+            std::printf("  resident memory after %6lld deliveries: %s", qlonglong(done),
+                        qPrintable(now.Text()));
+            if (done > 1000 && residentAt1000 > 0)
+                std::printf(" (%.1f MB more than after 1,000%s)", (kb - residentAt1000) / 1024.0,
+                            crossed(10000) ? "; target under 5 MB" : "");
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    // The last orders leave the list; this pass confirms their consignments.
+    pass();
+
+    const double n = deliveries;
+    const Cost rest = passCost - http - mailing - chatting - keyView;
+    std::printf(
+        "  engine time per delivery beyond the fixed waits: %.2f ms (target under 5 ms); "
+        "%d passes took %.1f s\n",
+        passCost.wallMs / n, passes, passCost.wallMs / 1000);
+    std::printf(
+        "    per delivery                                 wall ms   this process's CPU ms\n");
+    auto part = [n](const char* what, const Cost& c) {
+        std::printf("    %-44s %6.2f   %6.2f\n", what, c.wallMs / n, c.cpuMs / n);
+    };
+    part("HTTP to taobao-sim (order list, consignment)", http);
+    part("mail to the SMTP server", mailing);
+    part("chat (no Qianniu here: fails at once)", chatting);
+    part("key view refresh", keyView);
+    part("the rest: store, journal, product cache", rest);
+    part("all", passCost);
+    std::printf("    virtual time the fixed waits would have taken: %.1f hours\n",
+                clock.Elapsed() / 3.6e6);
+
+    // What the month left behind: every order journaled, consigned and mailed once.
+    int confirmed = 0, oneKey = 0;
+    qint64 rows = 0;
+    for (qint64 before = 0;;) {
+        const QList<JournalEntry> entries = store.journal().List({}, before, 256);
+        if (entries.isEmpty())
+            break;
+        for (const JournalEntry& e : entries) {
+            confirmed += e.consignment.state == step::kConfirmed;
+            oneKey += e.keys.size() == 1 && e.attempts == 1;
+        }
+        rows += entries.size();
+        before = entries.last().id;
+    }
+    const QJsonArray simOrders =
+        QJsonDocument::fromJson(SimAdmin(base, QStringLiteral("/sim/orders"))).array();
+    int shipped = 0;
+    for (const QJsonValue& o : simOrders)
+        shipped += o.toObject().value(QStringLiteral("shipped")).toBool();
+    std::printf(
+        "  check: %lld journal rows, %d with one key and one attempt, %d consignments "
+        "confirmed; taobao-sim shipped %d of %lld; %d mails received, %d refused\n",
+        qlonglong(rows), oneKey, confirmed, shipped, qlonglong(simOrders.size()),
+        FilesEndingIn(mailDir, QStringLiteral(".eml")), mail.failed);
+    return 0;
+}
