@@ -249,10 +249,13 @@ bool DeliveryJournal::EnsureTables(LocalStore& store, QString* error) {
 bool DeliveryJournal::Ready() const {
     if (!store_.IsOpen())
         return false;
+    if (ready_)
+        return true;
     QSqlQuery q = store_.Prepare(
         QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"));
     q.addBindValue(kJournal);
-    return q.exec() && q.next() && q.value(0).toInt() == 1;
+    ready_ = q.exec() && q.next() && q.value(0).toInt() == 1;
+    return ready_;
 }
 
 std::optional<JournalEntry> DeliveryJournal::Find(const QString& orderNumber) {
@@ -312,6 +315,12 @@ StoreResult DeliveryJournal::Write(const JournalEntry& entry, bool insert, qint6
 }
 
 StoreResult DeliveryJournal::Start(JournalEntry& entry, const KeyRequest& keys) {
+    // Once deliveries run, every commit still reaches the disk, but the rollback journal beside
+    // the file (MDBfahuo.mdb-journal) is kept and cleared instead of made and deleted at each
+    // commit, which a delivery's two commits feel.
+    if (!persistentJournal_)
+        persistentJournal_ =
+            QSqlQuery(store_.Database()).exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
     StoreTransaction transaction(store_);
     if (!transaction.Active())
         return {false, 0, store_.Database().lastError().text()};
@@ -361,23 +370,50 @@ QStringList DeliveryJournal::PeekKeys(const KeyRequest& keys) {
 
 // Keys are only ever added to an entry (Start, TakeMissing). A delivery that read its entry
 // before the seller took missing keys for the same order, in the middle of its waits, must not
-// write the shorter list back: the keys the row holds by now are kept, with their text.
+// write the shorter list back: one statement keeps the keys the row holds by now, with their
+// text, and works out whether a key is still owed from whichever list is longer.
 StoreResult DeliveryJournal::Save(const JournalEntry& entry) {
-    StoreTransaction transaction(store_);
-    if (!transaction.Active())
-        return {false, 0, store_.Database().lastError().text()};
-    JournalEntry written = entry;
-    if (const std::optional<JournalEntry> stored = Find(entry.orderNumber);
-        stored && stored->keys.size() > entry.keys.size()) {
-        written.keys = stored->keys;
-        written.keysText = stored->keysText;
+    QStringList sets;
+    QVariantList values = RowValues(entry);
+    const qsizetype keysAt = JournalColumns().indexOf(QStringLiteral("卡密"));
+    const qsizetype foundAt = JournalColumns().indexOf(QStringLiteral("已发"));
+    const qsizetype textAt = JournalColumns().indexOf(QStringLiteral("卡密文本"));
+    const qsizetype problemAt = JournalColumns().indexOf(QStringLiteral("有问题"));
+    JournalEntry allKeys = entry;
+    allKeys.keysOwed = 0;  // the steps alone; the keys are judged in the statement
+    QVariantList bound;
+    for (qsizetype i = 0; i < JournalColumns().size(); ++i) {
+        const QString column = QuotedName(JournalColumns()[i]);
+        if (i == keysAt || i == textAt) {
+            sets.append(
+                QStringLiteral("%1 = CASE WHEN \"已发\" > ? THEN %1 ELSE ? END").arg(column));
+            bound += {qint64(entry.keys.size()), values[i]};
+        } else if (i == foundAt) {
+            sets.append(QStringLiteral("%1 = max(%1, ?)").arg(column));
+            bound += values[i];
+        } else if (i == problemAt) {
+            sets.append(QStringLiteral("%1 = CASE WHEN ? OR \"应发\" > max(\"已发\", ?) THEN 1 "
+                                       "ELSE 0 END")
+                            .arg(column));
+            bound += {allKeys.HasProblem() ? 1 : 0, qint64(entry.keys.size())};
+        } else {
+            sets.append(column + QStringLiteral(" = ?"));
+            bound += values[i];
+        }
     }
-    const StoreResult row = Write(written, false);
-    if (!row)
-        return row;
-    if (!transaction.Commit())
-        return {false, 0, store_.Database().lastError().text()};
-    return row;
+    bound += entry.orderNumber;
+    QString error;
+    QSqlQuery q = store_.Prepare(QStringLiteral("update %1 set %2 where \"订单编号\" = ?")
+                                     .arg(QuotedName(kJournal), sets.join(QLatin1Char(','))),
+                                 &error);
+    if (!error.isEmpty())
+        return {false, 0, error};
+    Bind(q, bound);
+    if (!q.exec())
+        return {false, 0, q.lastError().text()};
+    if (q.numRowsAffected() == 0)
+        return {false, 0, QStringLiteral("no journal row for order %1").arg(entry.orderNumber)};
+    return {true, q.numRowsAffected(), {}};
 }
 
 int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) {
@@ -394,6 +430,12 @@ int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) 
             gone.append(number);
     }
     q.finish();
+    if (gone.isEmpty())
+        return 0;
+    // All of a pass's confirmations in one commit.
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return 0;
     int confirmed = 0;
     for (const QString& number : gone) {
         std::optional<JournalEntry> e = Find(number);
@@ -403,7 +445,7 @@ int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) 
         if (Save(*e))
             ++confirmed;
     }
-    return confirmed;
+    return transaction.Commit() ? confirmed : 0;
 }
 
 QList<JournalEntry> DeliveryJournal::List(const JournalFilter& filter, qint64 beforeId, int limit) {

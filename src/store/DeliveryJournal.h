@@ -149,6 +149,8 @@ class DeliveryJournal {
 
     LocalStore& store_;
     QString lastError_;
+    mutable bool ready_ = false;  // the tables, once there, stay
+    bool persistentJournal_ = false;
 };
 
 // The text the journal page shows for a step's outcome.

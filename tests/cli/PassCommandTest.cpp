@@ -212,6 +212,7 @@ void PassCommandTest::dryRunChangesNothing() {
         QJsonObject{{"orders", QJsonArray{Order(kMulti, QStringLiteral("达人"), shop.Email("ren"),
                                                 "6001", "15.00", 2)}}});
     const QByteArray before = Bytes(shop.StorePath());
+    const QByteArray journalBefore = Bytes(shop.StorePath() + "-journal");
     const CliResult r = RunCli(shop.Pass({"--dry-run", "--passes", "2"}));
     QCOMPARE(r.exitCode, 0);
     const QJsonArray plans = JsonOf(r);
@@ -226,7 +227,7 @@ void PassCommandTest::dryRunChangesNothing() {
     }
     QVERIFY(r.err.contains("试运行"));
     QCOMPARE(Bytes(shop.StorePath()), before);
-    QVERIFY(!QFileInfo::exists(shop.StorePath() + "-journal"));
+    QCOMPARE(Bytes(shop.StorePath() + "-journal"), journalBefore);
     QVERIFY(shop.sim().Consignments().isEmpty());
     QVERIFY(MailsTo(shop.Token()).isEmpty());
 }
