@@ -19,10 +19,7 @@ bool WriteKeyFile(const QString& path, const QString& keysText) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (FitsGbk(keysText))
-        file.write(EncodeGbk(keysText));
-    else
-        file.write(QByteArray("\xEF\xBB\xBF") + keysText.toUtf8());
+    file.write(EncodeTextFile(keysText));
     return file.commit();
 }
 

@@ -186,9 +186,10 @@ QVariant JournalTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant JournalTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= Columns().size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return role == Qt::DisplayRole ? QVariant(Columns()[section].header) : QVariant();
+    if (const std::optional<QVariant> heading =
+            ColumnHeading(Columns(), section, orientation, role))
+        return *heading;
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 bool JournalTableModel::canFetchMore(const QModelIndex& parent) const {

@@ -31,7 +31,7 @@ bool WriteExport(PageContext& context, const QStringList& lines, const QString& 
     // An export is the seller's backup: a key GBK cannot hold must not come out as "?", so such
     // a file is written in UTF-8, marked as such for the editors that read it.
     const bool gbk = FitsGbk(text);
-    file.write(gbk ? EncodeGbk(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    file.write(EncodeTextFile(text));
     if (!file.commit())
         return false;
     QString message = name + QStringLiteral("导出完毕，保存在软件文件夹中");

@@ -53,13 +53,9 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant StoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    // The widths are the view's to set (and the seller's to drag); a size hint here would also
-    // fix the heading row's height.
-    if (role == Qt::DisplayRole)
-        return columns_[section].header;
-    return {};
+    if (const std::optional<QVariant> heading = ColumnHeading(columns_, section, orientation, role))
+        return *heading;
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 bool StoreTableModel::canFetchMore(const QModelIndex& parent) const {

@@ -87,4 +87,11 @@ QString ViewTable(const QString& viewName) {
     return l ? l->table : QString();
 }
 
+std::optional<QVariant> ColumnHeading(const QList<ViewColumn>& columns, int section,
+                                      Qt::Orientation orientation, int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns.size())
+        return std::nullopt;
+    return role == Qt::DisplayRole ? QVariant(columns[section].header) : QVariant();
+}
+
 }  // namespace fahuo

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 namespace fahuo {
 
@@ -34,6 +36,13 @@ struct ViewColumn {
 const QStringList& ViewNames();
 // The columns of a view in display order; empty for an unknown name.
 const QList<ViewColumn>& ViewColumns(const QString& viewName);
+
+// The heading of a column for a list model's headerData: the column's header text for the
+// display role of a horizontal section, nothing for other roles; nullopt for what is not one of
+// the columns (the model's base class answers that). No size hint: the widths are the view's to
+// set and the seller's to drag, and a hint would also fix the heading row's height.
+std::optional<QVariant> ColumnHeading(const QList<ViewColumn>& columns, int section,
+                                      Qt::Orientation orientation, int role);
 // The table a view shows; empty for an unknown name.
 QString ViewTable(const QString& viewName);
 

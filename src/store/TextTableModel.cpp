@@ -31,9 +31,9 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return role == Qt::DisplayRole ? QVariant(columns_[section].header) : QVariant();
+    if (const std::optional<QVariant> heading = ColumnHeading(columns_, section, orientation, role))
+        return *heading;
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 }  // namespace fahuo

@@ -25,4 +25,8 @@ bool FitsGbk(const QString& text) {
     return QString(decoder.decode(bytes)) == text;
 }
 
+QByteArray EncodeTextFile(const QString& text) {
+    return FitsGbk(text) ? EncodeGbk(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
 }  // namespace fahuo

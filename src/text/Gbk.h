@@ -12,4 +12,8 @@ QByteArray EncodeGbk(const QString& text);
 // True when every character of the text has a GBK form (nothing would turn into "?").
 bool FitsGbk(const QString& text);
 
+// The bytes of a text file the seller keeps (key files, exports): GBK, or UTF-8 with a
+// byte-order mark when GBK cannot hold the text, rather than turning characters into "?".
+QByteArray EncodeTextFile(const QString& text);
+
 }  // namespace fahuo
