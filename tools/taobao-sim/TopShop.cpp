@@ -1,5 +1,6 @@
 #include "TopShop.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QVariant>
 #include <algorithm>
