@@ -6,7 +6,9 @@
 namespace fahuo {
 
 QString BuyerEmailPattern() {
-    return QStringLiteral("([a-z0-9_]+@[a-z|0-9]+\\.[a-z0-9_]+)");
+    // Every label of the domain: cut after its second, "a@sina.com.cn" would mail "a@sina.com",
+    // somebody else's mailbox.
+    return QStringLiteral("([a-z0-9_]+@[a-z|0-9]+(?:\\.[a-z0-9_]+)+)");
 }
 
 QString BuyerEmailOfMessage(const QString& message) {

@@ -186,8 +186,12 @@ void TopAnswerTest::emailFoundAsThePageReaderFindsIt_data() {
                                          << "Buyer_1@QQ.com";
     QTest::newRow("address on its own line") << "a1@163.com\r\n谢谢"
                                              << "a1@163.com";
-    QTest::newRow("sub-domain cut at its dot") << "x@mail.qq.com"
-                                               << "x@mail.qq";
+    QTest::newRow("every label of the domain") << "a@sina.com.cn谢谢"
+                                               << "a@sina.com.cn";
+    QTest::newRow("sub-domain") << "x@vip.163.com"
+                                << "x@vip.163.com";
+    QTest::newRow("full stop after the address") << "x@qq.com.请尽快"
+                                                 << "x@qq.com";
     QTest::newRow("dot in the name") << "first.last@qq.com"
                                      << "";
     QTest::newRow("words first") << "请发到 a1@163.com"
