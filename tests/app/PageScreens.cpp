@@ -19,7 +19,7 @@
 #include "app/Program.h"
 #include "app/Translator.h"
 #include "app/WidgetDialogs.h"
-#include "engine/JournalPage.h"
+#include "pages/JournalPage.h"
 #include "support/RecordingDialogs.h"
 
 namespace {
