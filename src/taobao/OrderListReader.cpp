@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Clock.h"
+#include "taobao/BuyerEmail.h"
 #include "taobao/PageText.h"
 #include "text/RegexMatcher.h"
 #include "text/TextRules.h"
@@ -39,8 +40,7 @@ std::array<QString, kFieldCount> Patterns() {
     return {
         QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick=([\\s\\S]*?)&amp;"),
         kMessageLabel + QStringLiteral("\r\n") + kSpaces16 + Tabs(6) +
-            QStringLiteral("<span >\r\n") + Tabs(10) +
-            QStringLiteral("([a-z0-9_]+@[a-z|0-9]+\\.[a-z0-9_]+)"),
+            QStringLiteral("<span >\r\n") + Tabs(10) + BuyerEmailPattern(),
         QStringLiteral("<span class=\"order-number\">订单编号：([\\s\\S]*?)</span>"),
         TotalLineOpening() + QStringLiteral("(.*?)× .*?") + TotalLineClosing(),
         TotalLineOpening() + QStringLiteral(".*?× (.*?)") + TotalLineClosing(),
