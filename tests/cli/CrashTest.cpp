@@ -421,14 +421,35 @@ void CrashTest::killedAnywhereDeliversEveryOrderOnce() {
         Say(QStringLiteral("  %1: %2")
                 .arg(invariant, found.isEmpty()
                                     ? QStringLiteral("held")
-                                    : QStringLiteral("broken %1 times at %2 kill points, "
-                                                     "first at %3: %4")
+                                    : QStringLiteral("broken %1 times at %2 kill points")
                                           .arg(found.size())
-                                          .arg(atPoints.size())
-                                          .arg(found[0].point, found[0].detail)));
+                                          .arg(atPoints.size())));
+        // The same fault at many points reads once: order numbers and runs left out, with how
+        // often and the first kill point that shows it.
+        QMap<QString, QPair<int, QString>> kinds;
+        for (const Finding& f : found) {
+            static const QRegularExpression number(QStringLiteral("\\d{8,}/\\d+-"));
+            QString kind = f.detail;
+            kind.replace(number, QStringLiteral("order "));
+            auto& [count, first] = kinds[kind];
+            if (count++ == 0)
+                first = f.point;
+        }
+        for (auto it = kinds.begin(); it != kinds.end(); ++it)
+            Say(QStringLiteral("    %1 x %2, first at %3")
+                    .arg(it.key())
+                    .arg(it.value().first)
+                    .arg(it.value().second));
     }
     QVERIFY2(findings_.isEmpty(), "the invariants above were broken");
 }
 
-QTEST_GUILESS_MAIN(CrashTest)
+int main(int argc, char** argv) {
+    // A long run by hand takes as long as its kill points need; under ./test ctest bounds it.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    QCoreApplication app(argc, argv);
+    CrashTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "CrashTest.moc"
