@@ -167,10 +167,10 @@ void Program::Start() {
         dialogs_->ShowMessage(text);
         return;
     }
-    if (!folderLock_->Held())
+    if (folderLock_->HeldElsewhere())
         dialogs_->ShowMessage(folderLock_->Refusal() +
                               QStringLiteral("这个窗口只能查看，不会发货，也不会改动数据库。"));
-    else if (opened.ReadOnly())
+    else if (opened.ReadOnly() || !folderLock_->Held())  // no lock file in a read-only folder
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));

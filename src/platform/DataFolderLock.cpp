@@ -26,6 +26,7 @@ bool DataFolderLock::TryLock() {
     if (held_)
         return true;
     holder_ = {};
+    heldElsewhere_ = false;
     const QString folder = QDir::toNativeSeparators(dataDir_);
     if (file_->tryLock(0)) {
         held_ = true;
@@ -34,6 +35,7 @@ bool DataFolderLock::TryLock() {
     }
     switch (file_->error()) {
         case QLockFile::LockFailedError: {
+            heldElsewhere_ = true;
             QString host, program;
             qint64 pid = 0;
             if (!file_->getLockInfo(&pid, &host, &program)) {
@@ -51,7 +53,8 @@ bool DataFolderLock::TryLock() {
                            .arg(pid)
                            .arg(host);
             // Whether a program on another machine still runs cannot be seen from here.
-            if (!host.isEmpty() && host != QSysInfo::machineHostName())
+            if (!host.isEmpty() &&
+                host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
                 refusal_ +=
                     QStringLiteral("它在另一台电脑上；如果那边已经不在运行，请删除 %1 后再试。")
                         .arg(QDir::toNativeSeparators(QDir(dataDir_).filePath(FileName())));

@@ -29,6 +29,9 @@ class DataFolderLock {
     // Takes the lock without waiting; true when this program holds it now.
     bool TryLock();
     bool Held() const { return held_; }
+    // TryLock failed because another program holds the folder (not because the lock file could
+    // not be made, as in a folder that cannot be written).
+    bool HeldElsewhere() const { return heldElsewhere_; }
     // The program that held the lock when TryLock failed, as far as its file says.
     const FolderHolder& Holder() const { return holder_; }
     // Why TryLock failed, in the seller's words: who holds the folder, or that the lock file
@@ -41,6 +44,7 @@ class DataFolderLock {
     FolderHolder holder_;
     QString refusal_;
     bool held_ = false;
+    bool heldElsewhere_ = false;
 };
 
 }  // namespace fahuo
