@@ -317,6 +317,13 @@ void CrashTest::Check(const RunOutcome& r, const QHash<QString, QList<SavedMail>
         const bool website = o.method.contains(QStringLiteral("网验"));
         if (website && !mysql.contains(o.number))
             missing.append(QStringLiteral("no MySQL row"));
+        // What the journal says of the mail, so that a mail never sent can be told from one
+        // the program thinks it sent.
+        if (!rows.isEmpty() && mails.isEmpty())
+            missing.append(QStringLiteral("journal: mail %1 %2, status %3")
+                               .arg(rows.last()[QStringLiteral("mail")].toString(),
+                                    rows.last()[QStringLiteral("mailDetail")].toString(),
+                                    rows.last()[QStringLiteral("status")].toString()));
         if (!missing.isEmpty())
             Found(kDelivered, r, who + ": " + missing.join(QStringLiteral(", ")));
         if (website && mysql.count(o.number) > 1)
