@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "support/CliRunner.h"
+#include "support/Peers.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/SharedCookieJar.h"
@@ -155,7 +156,7 @@ class PassCommandTest : public QObject {
 
 void PassCommandTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
 }
 
 void PassCommandTest::deliversTheShopAndTheJournalListsIt() {
