@@ -1,5 +1,6 @@
 #include "taobao/OrderListReader.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <algorithm>
@@ -264,20 +265,18 @@ QStringList OrderIds(const QString& page, const QList<QString>& numbers,
                      const OrderLayout& layout) {
     const QList<OrderLink> links = OrderLinks(page);
     Hits unnamed;
+    QHash<QString, QString> idOfTrade;  // the first link's, by the trade it names
     for (const OrderLink& link : links) {
         if (!link.tradeId)
             unnamed.append({link.at, link.orderId});
+        else if (!idOfTrade.contains(*link.tradeId))
+            idOfTrade.insert(*link.tradeId, link.orderId);
     }
     QStringList ids = PerOrder(unnamed, layout, Side::After);
     for (qsizetype k = 0; k < numbers.size(); ++k) {
-        if (numbers[k].isEmpty())
-            continue;
-        for (const OrderLink& link : links) {
-            if (link.tradeId && *link.tradeId == numbers[k]) {
-                ids[k] = link.orderId;
-                break;
-            }
-        }
+        const auto named = idOfTrade.constFind(numbers[k]);
+        if (!numbers[k].isEmpty() && named != idOfTrade.constEnd())
+            ids[k] = *named;
     }
     return ids;
 }
@@ -291,10 +290,14 @@ QString PageOwnText(const QString& page) {
         for (qsizetype i = from; i < to && i < own.size(); ++i)
             own[i] = QLatin1Char(' ');
     };
-    // Text up to the next tag that closes an element.
+    // Text up to the next tag that closes an element. A walk that reaches a place an earlier
+    // walk went through goes on as that one did, so it stops there: every place is walked once,
+    // however many links are left open.
+    QList<bool> walked(page.size(), false);
     auto blankTextUntilClosingTag = [&](qsizetype from) {
         qsizetype i = from;
-        while (i < page.size()) {
+        while (i < page.size() && !walked[i]) {
+            walked[i] = true;
             const qsizetype end = MarkupEnd(page, i);
             if (end < 0) {
                 own[i++] = QLatin1Char(' ');
