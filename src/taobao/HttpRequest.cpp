@@ -227,10 +227,11 @@ QNetworkReply* HttpClient::Send(const Hop& hop, const HttpRequestArgs& args,
     SetHeaderLines(request, headers);
 
     const QString cookieText = Trim(args.cookieText);
-    if (!hop.seller) {
-        // Nothing of the jar goes, and nothing another host sets is kept with the seller's.
+    if (!hop.seller || args.withoutCookies) {
+        // Nothing of the jar goes, and nothing the response sets is kept with the seller's.
         request.setRawHeader("Cookie", QByteArray());
-        request.setRawHeader("Authorization", QByteArray());
+        if (!hop.seller)
+            request.setRawHeader("Authorization", QByteArray());
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     } else if (!cookieText.isEmpty()) {

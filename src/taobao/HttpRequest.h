@@ -30,6 +30,9 @@ struct HttpRequestArgs {
     QString password;
     QString* returnedHeaders = nullptr;  // receives the status line and headers, CR LF separated
     bool storeCookies = false;  // keep the response's cookies even when cookieText is given
+    // Neither sends the jar's cookies nor keeps the response's: for a host that must never see
+    // the seller's Taobao login (the open platform's gateway lies under taobao.com too).
+    bool withoutCookies = false;
     // Receives the address of the final response, after redirects, when the server answered.
     QUrl* finalUrl = nullptr;
     // Receives why no response came (the time-out, the network's words, a request that could not

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/Clock.h"
+#include "taobao/BuyerEmail.h"
 #include "taobao/PageText.h"
 #include "text/RegexMatcher.h"
 #include "text/TextRules.h"
@@ -40,8 +41,7 @@ std::array<QString, kFieldCount> Patterns() {
     return {
         QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick=([\\s\\S]*?)&amp;"),
         kMessageLabel + QStringLiteral("\r\n") + kSpaces16 + Tabs(6) +
-            QStringLiteral("<span >\r\n") + Tabs(10) +
-            QStringLiteral("([a-z0-9_]+@[a-z|0-9]+\\.[a-z0-9_]+)"),
+            QStringLiteral("<span >\r\n") + Tabs(10) + BuyerEmailPattern(),
         QStringLiteral("<span class=\"order-number\">订单编号：([\\s\\S]*?)</span>"),
         TotalLineOpening() + QStringLiteral("(.*?)× .*?") + TotalLineClosing(),
         TotalLineOpening() + QStringLiteral(".*?× (.*?)") + TotalLineClosing(),
@@ -258,25 +258,45 @@ QList<OrderLink> OrderLinks(const QString& page) {
     return links;
 }
 
-// The order id of each order: from the first link whose trade_id is the order's number. An order
-// no such link names takes the order id of a link in its own part of the page that names no trade
-// at all; a link naming another order's number is that order's and never lends its id.
+// The order id of each order: from the first link in its own part of the page whose trade_id is
+// the order's number; an order whose number no other order shows may take such a link from
+// anywhere. The sub-orders of one trade show the same number, each with its own link. An order
+// no such link names takes the order id of a link in its own part of the page that names no
+// trade at all; a link naming another order's number is that order's and never lends its id.
 QStringList OrderIds(const QString& page, const QList<QString>& numbers,
                      const OrderLayout& layout) {
     const QList<OrderLink> links = OrderLinks(page);
     Hits unnamed;
-    QHash<QString, QString> idOfTrade;  // the first link's, by the trade it names
+    // The links naming each trade, in page order: an order finds its own among them at once
+    // rather than looking through every link of the page.
+    QHash<QString, QList<const OrderLink*>> linksOfTrade;
     for (const OrderLink& link : links) {
         if (!link.tradeId)
             unnamed.append({link.at, link.orderId});
-        else if (!idOfTrade.contains(*link.tradeId))
-            idOfTrade.insert(*link.tradeId, link.orderId);
+        else
+            linksOfTrade[*link.tradeId].append(&link);
     }
+    QHash<QString, int> ordersOfNumber;
+    for (const QString& number : numbers)
+        ++ordersOfNumber[number];
     QStringList ids = PerOrder(unnamed, layout, Side::After);
+    const QList<qsizetype>& starts = layout.heads.isEmpty() ? layout.nicks : layout.heads;
     for (qsizetype k = 0; k < numbers.size(); ++k) {
-        const auto named = idOfTrade.constFind(numbers[k]);
-        if (!numbers[k].isEmpty() && named != idOfTrade.constEnd())
-            ids[k] = *named;
+        if (numbers[k].isEmpty())
+            continue;
+        const auto named = linksOfTrade.constFind(numbers[k]);
+        if (named == linksOfTrade.constEnd())
+            continue;
+        const qsizetype from = starts.value(k, 0);
+        const qsizetype to = k + 1 < starts.size() ? starts[k + 1] : page.size();
+        const bool shared = ordersOfNumber.value(numbers[k]) > 1;
+        const auto own =
+            std::lower_bound(named->begin(), named->end(), from,
+                             [](const OrderLink* link, qsizetype at) { return link->at < at; });
+        if (own != named->end() && (*own)->at < to)
+            ids[k] = (*own)->orderId;
+        else if (!shared)
+            ids[k] = named->first()->orderId;
     }
     return ids;
 }
