@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "CrashShop.h"
+#include "support/Peers.h"
 #include "support/SavedMails.h"
 
 using namespace fahuo::test;
@@ -60,14 +61,6 @@ const QString kRestarts = QStringLiteral("every restart runs");
 void Say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-void RequirePeer(bool present, const char* what) {
-    if (present)
-        return;
-    if (qEnvironmentVariable("FAHUO_REQUIRE_PEERS") == QLatin1String("1"))
-        QFAIL(what);
-    QSKIP(what);
 }
 
 // The most calls of each syscall that one thread made, from an strace -f log: the counter of
@@ -194,11 +187,12 @@ class CrashTest : public QObject {
 };
 
 void CrashTest::initTestCase() {
-    RequirePeer(!qEnvironmentVariableIsEmpty("FAHUO_SMTP_MAILDIR"),
-                "needs the SMTP server of ./test (FAHUO_SMTP_*)");
-    RequirePeer(MariaDb::Available(), "needs the MariaDB of ./test (FAHUO_MYSQL_*)");
-    RequirePeer(!QStandardPaths::findExecutable("strace").isEmpty(),
-                "needs strace (scripts/setup installs it)");
+    if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_MAILDIR"))
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+    if (!MariaDb::Available())
+        FAHUO_PEER_MISSING("needs the MariaDB of ./test (FAHUO_MYSQL_*)");
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        FAHUO_PEER_MISSING("needs strace (scripts/setup installs it)");
     shop_ = std::make_unique<CrashShop>();
     QString error;
     QVERIFY2(shop_->Open(&error), qPrintable(error));
