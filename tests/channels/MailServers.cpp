@@ -30,7 +30,7 @@ bool OwnMailServer::Start(const QStringList& arguments, int port) {
     server_.port = port ? port : FreePort();
     server_.maildir = dir_.path() + QStringLiteral("/mail");
     QDir().mkpath(server_.maildir);
-    process_ = std::make_unique<QProcess>();
+    process_ = std::make_unique<HostProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(
         QStringLiteral("/usr/bin/python3"),
@@ -91,7 +91,7 @@ QJsonObject Envelope(const QString& mailFile) {
 }
 
 QJsonObject ParseMail(const QString& mailFile) {
-    QProcess python;
+    HostProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {SourcePath(QStringLiteral("tests/channels/check-mail.py")), mailFile});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {

@@ -69,7 +69,7 @@ class Sim {
 
   private:
     QTemporaryFile shopFile_;
-    QProcess process_;
+    HostProcess process_;
     QString base_;
 };
 
