@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "platform/StandardStreams.h"
 
 namespace fahuo::cli {
 namespace {
@@ -73,6 +74,7 @@ QString DataDir(const CliArgs& args) {
 
 int main(int argc, char** argv) {
     using namespace fahuo::cli;
+    fahuo::UseBinaryStandardStreams();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     auto& commands = Commands();
