@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     controls.SetText(QStringLiteral("编辑框_卖家旺旺"), kSeller);
     ConsoleDialogs dialogs;
     VirtualTimeClock clock;
-    StoreModule store(controls, dialogs, clock);
+    StoreModule store(clock);
     if (!store.Open(dataDir))
         Fail(QStringLiteral("store: %1").arg(store.store().LastError()));
     for (const QString& view : ViewNames())

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "pages/StorePages.h"
 #include "platform/EventLoopClock.h"
 #include "store/LocalStore.h"
 #include "store/StoreModule.h"
@@ -146,10 +147,11 @@ int main(int argc, char** argv) {
     QFile::remove(pasteDir.filePath(LocalStore::FileName()));
     double paste = 0, exportTime = 0;
     {
-        StoreModule module(controls, dialogs, clock);
+        StoreModule module(clock);
         modulePointer = &module;
         module.Open(pasteDir.path());
-        ControlActions actions = module.Actions();
+        StorePages pages(module, controls, dialogs, clock);
+        ControlActions actions = pages.Actions();
         auto click = [&](const QString& button) {
             for (const ControlAction& a : actions) {
                 if (a.control == button && a.event == ControlAction::Event::Clicked)

@@ -139,7 +139,7 @@ int RunPass(const QStringList& argv) {
     else
         clock = std::make_unique<EventLoopClock>();
 
-    StoreModule store(controls, dialogs, *clock);
+    StoreModule store(*clock);
     if (!store.Open(dataDir))
         return Fail(QStringLiteral("%1 is not a usable store: %2")
                         .arg(storePath, store.store().LastError()));

@@ -16,9 +16,10 @@
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
 #include "engine/DeliveryEngine.h"
-#include "engine/JournalPage.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
+#include "pages/JournalPage.h"
+#include "pages/StorePages.h"
 #include "platform/Clock.h"
 #include "platform/EmbeddedBrowser.h"
 #include "platform/SystemWindowSystem.h"
@@ -64,7 +65,8 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
     controls_->SetText(QStringLiteral("组合框ip"), QSysInfo::machineHostName());
     window_->SetShutdown([this]() { Shutdown(); });
 
-    store_ = std::make_unique<StoreModule>(*controls_, *dialogs_, ProgramClock());
+    store_ = std::make_unique<StoreModule>(ProgramClock());
+    pages_ = std::make_unique<StorePages>(*store_, *controls_, *dialogs_, ProgramClock());
     windows_ = MakeSystemWindowSystem();
     channels_ = std::make_unique<ChannelsModule>(*controls_, *dialogs_, ProgramClock(), *windows_);
 
@@ -145,7 +147,7 @@ void Program::Start() {
     window_->SetViewModel(view::kStock, journal_->StockModel(),
                           Widths(JournalPage::StockColumns()));
     window_->SetViewModel(view::kPasses, journal_->PassModel(), Widths(JournalPage::PassColumns()));
-    Connect(store_->Actions());
+    Connect(pages_->Actions());
     Connect(journal_->Actions());
     Connect(engine_->Actions());
     Connect(taobao_->Actions());

@@ -12,6 +12,7 @@ namespace fahuo {
 
 class ChannelsModule;
 class StoreModule;
+class StorePages;
 class TaobaoModule;
 class DeliveryEngine;
 class JournalPage;
@@ -83,6 +84,7 @@ class Program : public QObject {
     std::unique_ptr<WidgetControls> controls_;
     std::unique_ptr<WindowSystem> windows_;
     std::unique_ptr<StoreModule> store_;
+    std::unique_ptr<StorePages> pages_;
     std::unique_ptr<ChannelsModule> channels_;
     std::unique_ptr<TaobaoModule> taobao_;
     // The engine's peers over the modules.

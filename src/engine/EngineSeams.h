@@ -67,4 +67,30 @@ class ChatChannel {
     virtual QString WwcmdPath() const = 0;
 };
 
+// What the seller must hear of when away from the screen.
+enum class SellerEvent {
+    StepFailed,         // a step of a delivery still fails after its retries
+    LowStock,           // a product (or card period) fell below the stock threshold
+    LoginLost,          // Taobao ended the seller's web login
+    AuthorisationLost,  // the open platform's session key is no longer valid
+    StoreUnusable,      // MDBfahuo.mdb cannot be written (or opened)
+    UnmatchedTitle,     // a paid order's title matches no product
+};
+
+struct SellerNotice {
+    SellerEvent event;
+    // What it is about (an order number, a product and period, a title): the same event about
+    // the same subject is told at most once in 30 minutes.
+    QString subject;
+    // In Chinese: what happened and what to do. The channel adds the shop's name.
+    QString text;
+};
+
+// Notifications to the seller (a mail to the seller's own address, a group robot's web hook).
+class SellerNotices {
+  public:
+    virtual ~SellerNotices() = default;
+    virtual void Tell(const SellerNotice& notice) = 0;
+};
+
 }  // namespace fahuo

@@ -1,16 +1,10 @@
 #include "store/StoreModule.h"
 
-#include "store/MaintenancePages.h"
-#include "store/PageContext.h"
-
 namespace fahuo {
 
-StoreModule::StoreModule(Controls& controls, UserDialogs& dialogs, Clock& clock)
-    : store_(&clock), controls_(controls), dialogs_(dialogs), clock_(clock) {
+StoreModule::StoreModule(Clock& clock) : store_(&clock) {
     for (const QString& name : ViewNames())
         models_.append(new StoreTableModel(store_, name));
-    context_ = std::make_unique<PageContext>(PageContext{
-        store_, controls_, dialogs_, clock_, [this](const QString& v) { RefreshView(v); }});
 }
 
 StoreModule::~StoreModule() {
@@ -39,11 +33,6 @@ StoreTableModel* StoreModule::ViewModel(const QString& viewName) {
 void StoreModule::RefreshView(const QString& viewName) {
     if (StoreTableModel* m = ViewModel(viewName))
         m->Refresh();
-}
-
-ControlActions StoreModule::Actions() {
-    return OutboxPageActions(*context_) + ProductEditorActions(*context_) +
-           CardKeyPageActions(*context_) + CountKeyPageActions(*context_);
 }
 
 }  // namespace fahuo

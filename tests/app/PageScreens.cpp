@@ -18,7 +18,7 @@
 #include "app/Program.h"
 #include "app/Translator.h"
 #include "app/WidgetDialogs.h"
-#include "engine/JournalPage.h"
+#include "pages/JournalPage.h"
 #include "platform/EmbeddedBrowser.h"
 #include "support/RecordingDialogs.h"
 

@@ -12,7 +12,7 @@
 #include "app/Program.h"
 #include "app/WidgetControls.h"
 #include "engine/DeliveryEngine.h"
-#include "engine/JournalPage.h"
+#include "pages/JournalPage.h"
 #include "store/DeliveryJournal.h"
 #include "store/StoreSchema.h"
 #include "support/CsvFile.h"

@@ -167,7 +167,7 @@ bool EndToEndTest::Open(Run& run, const QJsonObject& shop) {
     }
     SetDefaultSettings(run.controls);
     run.controls.SetText(QStringLiteral("编辑框_卖家旺旺"), kSeller);
-    run.store = std::make_unique<StoreModule>(run.controls, run.dialogs, run.clock);
+    run.store = std::make_unique<StoreModule>(run.clock);
     if (!run.store->Open(run.data.path()))
         return false;
     for (const QString& view : ViewNames())

@@ -1,8 +1,8 @@
 // Page 3: the sending mailboxes in 发件箱, their bulk paste, export and numbered generation.
-#include "store/MaintenancePages.h"
-#include "store/PastedText.h"
-#include "store/SmtpHost.h"
-#include "store/StoreExport.h"
+#include "pages/MaintenancePages.h"
+#include "pages/PastedText.h"
+#include "pages/SmtpHost.h"
+#include "pages/StoreExport.h"
 #include "store/StoreSchema.h"
 #include "store/StoreViews.h"
 #include "text/TextRules.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/PageContext.h"
+#include "pages/PageContext.h"
 
 namespace fahuo {
 

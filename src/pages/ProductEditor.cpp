@@ -1,7 +1,7 @@
 // The product editor: 产品表 kept from the editor's 26 boxes, the per-method enabling of the
 // tier and gift boxes, and the rename of a title across the four tables.
+#include "pages/MaintenancePages.h"
 #include "store/DeliveryMethod.h"
-#include "store/MaintenancePages.h"
 #include "store/StoreSchema.h"
 #include "store/StoreViews.h"
 #include "text/TextRules.h"

@@ -1,8 +1,8 @@
 // Pages 5 and 6: card keys in 卡密表 and count keys in 直接计数. The two pages work alike; the
 // descriptions below hold what differs.
-#include "store/MaintenancePages.h"
-#include "store/PastedText.h"
-#include "store/StoreExport.h"
+#include "pages/MaintenancePages.h"
+#include "pages/PastedText.h"
+#include "pages/StoreExport.h"
 #include "store/StoreSchema.h"
 #include "store/StoreViews.h"
 #include "text/TextRules.h"

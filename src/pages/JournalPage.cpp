@@ -1,4 +1,4 @@
-#include "engine/JournalPage.h"
+#include "pages/JournalPage.h"
 
 #include <QDir>
 #include <algorithm>

@@ -6,7 +6,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "StoreFixture.h"
+#include "../store/StoreFixture.h"
+#include "pages/StorePages.h"
 #include "store/StoreModule.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
@@ -24,10 +25,10 @@ inline const QString kStoreReadOnlyMessage = QStringLiteral(
 // window's list views and its actions reachable by control name.
 class ModuleFixture {
   public:
-    ModuleFixture() : module(controls, dialogs, clock) {
+    ModuleFixture() : module(clock), pages(module, controls, dialogs, clock) {
         for (const QString& v : ViewNames())
             controls.SetView(v, module.ViewModel(v));
-        for (const ControlAction& a : module.Actions())
+        for (const ControlAction& a : pages.Actions())
             actions[Key(a.control, a.event)].append(a.run);
     }
 
@@ -84,6 +85,7 @@ class ModuleFixture {
     RecordingDialogs dialogs;
     VirtualClock clock;
     StoreModule module;
+    StorePages pages;
 
   private:
     static QString Key(const QString& control, ControlAction::Event event) {

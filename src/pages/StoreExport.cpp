@@ -1,4 +1,4 @@
-#include "store/StoreExport.h"
+#include "pages/StoreExport.h"
 
 #include <QDir>
 #include <QSaveFile>

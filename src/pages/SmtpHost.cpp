@@ -1,4 +1,4 @@
-#include "store/SmtpHost.h"
+#include "pages/SmtpHost.h"
 
 #include <QList>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "store/PageContext.h"
+#include "pages/PageContext.h"
 
 namespace fahuo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pages/PageContext.h"
 #include "platform/ControlAction.h"
-#include "store/PageContext.h"
 
 namespace fahuo {
 

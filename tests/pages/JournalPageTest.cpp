@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "EngineFakes.h"
+#include "../engine/EngineFakes.h"
 #include "engine/DeliveryEngine.h"
 #include "engine/DeliveryMethod.h"
-#include "engine/JournalPage.h"
+#include "pages/JournalPage.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"

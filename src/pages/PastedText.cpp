@@ -1,4 +1,4 @@
-#include "store/PastedText.h"
+#include "pages/PastedText.h"
 
 #include "text/RegexMatcher.h"
 #include "text/TextRules.h"

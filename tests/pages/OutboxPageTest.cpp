@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "ModuleFixture.h"
-#include "store/SmtpHost.h"
+#include "pages/SmtpHost.h"
 #include "text/Gbk.h"
 
 using namespace fahuo;
