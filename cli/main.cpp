@@ -64,6 +64,10 @@ void Print(const QString& text) {
     std::fflush(stdout);
 }
 
+QString OpenFailure(const QFile& file) {
+    return file.exists() ? file.errorString() : QStringLiteral("No such file or directory");
+}
+
 QString DataDir(const CliArgs& args) {
     if (args.Has(QStringLiteral("--data-dir")))
         return QDir(args.Value(QStringLiteral("--data-dir"))).absolutePath();

@@ -81,6 +81,10 @@ QString DecodeGbk(const QByteArray& bytes) {
         if (b[i] < 0x80) {
             text.append(QChar(b[i]));
             ++i;
+        } else if (b[i] == 0xFF) {
+            // Windows' table and ICU give 0xFF the private-use U+F8F5; Wine's has no entry.
+            text.append(QChar(0xF8F5));
+            ++i;
         } else if (!IsLead(b[i])) {
             if (!DecodeWhole(bytes.constData() + i, 1, &text))
                 text.append(QChar::ReplacementCharacter);
