@@ -176,8 +176,7 @@ void RemoteDbTest::testButton_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    if (!MariaDb::Available())
-        return;
+    // Without the server the rows are made all the same: the test then fails or skips by itself.
     const QString ok = QStringLiteral("测试连接数据库成功"), bad = QStringLiteral("测试连接失败");
     QTest::newRow("right settings")
         << MariaDb::Host() << MariaDb::Port() << MariaDb::Password() << ok;
@@ -193,7 +192,7 @@ void RemoteDbTest::testButton_data() {
 
 void RemoteDbTest::testButton() {
     if (!MariaDb::Available())
-        QSKIP("FAHUO_MYSQL_* not set: run under ./test or scripts/services start");
+        FAHUO_PEER_MISSING("FAHUO_MYSQL_* not set: run under ./test or scripts/services start");
     QFETCH(QString, host);
     QFETCH(QString, port);
     QFETCH(QString, password);
