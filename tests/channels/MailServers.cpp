@@ -39,7 +39,7 @@ QString NetworkAddress() {
 }
 
 bool MakeCertificate(const QString& address, const QString& folder, QString* why) {
-    QProcess openssl;
+    HostProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",

@@ -147,6 +147,13 @@ int HostProcess::exitCode() const {
     return Remote() ? exitCode_ : local_->exitCode();
 }
 
+QProcess::ExitStatus HostProcess::exitStatus() const {
+    if (!Remote())
+        return local_->exitStatus();
+    // The runner reports a program killed by a signal with a negative code.
+    return exitCode_ >= 0 ? QProcess::NormalExit : QProcess::CrashExit;
+}
+
 QString HostProcess::errorString() const {
     return Remote() ? error_ : local_->errorString();
 }

@@ -34,6 +34,7 @@ class HostProcess {
     QByteArray readLine();
     QProcess::ProcessState state() const;
     int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
     QString errorString() const;
     void terminate();
     void kill();
