@@ -559,6 +559,8 @@ void HttpRequestTest::failedTlsHandshakeGivesEmpty() {
 }
 
 void HttpRequestTest::httpsNeverRedirectsToHttp() {
+    if (QSslSocket::activeBackend() == QLatin1String("schannel"))
+        QSKIP("schannel under Wine cannot serve TLS from a PEM key");
     const QSslConfiguration tls = ServerTls();
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
     QSslConfiguration clientTls = saved;
