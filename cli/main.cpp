@@ -6,6 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "platform/DataFolderLock.h"
+#include "platform/StandardStreams.h"
 
 namespace fahuo::cli {
 namespace {
@@ -74,6 +75,10 @@ void Print(const QString& text) {
     std::fflush(stdout);
 }
 
+QString OpenFailure(const QFile& file) {
+    return file.exists() ? file.errorString() : QStringLiteral("No such file or directory");
+}
+
 QString DataDir(const CliArgs& args) {
     if (args.Has(QStringLiteral("--data-dir")))
         return QDir(args.Value(QStringLiteral("--data-dir"))).absolutePath();
@@ -91,6 +96,7 @@ bool LockDataFolder(DataFolderLock& lock) {
 
 int main(int argc, char** argv) {
     using namespace fahuo::cli;
+    fahuo::UseBinaryStandardStreams();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     auto& commands = Commands();

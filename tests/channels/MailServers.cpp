@@ -39,7 +39,7 @@ QString NetworkAddress() {
 }
 
 bool MakeCertificate(const QString& address, const QString& folder, QString* why) {
-    QProcess openssl;
+    HostProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
@@ -78,7 +78,7 @@ bool OwnMailServer::Start(const QStringList& arguments, int port, const QString&
     server_.port = port ? port : FreePort(host);
     server_.maildir = dir_.path() + QStringLiteral("/mail");
     QDir().mkpath(server_.maildir);
-    process_ = std::make_unique<QProcess>();
+    process_ = std::make_unique<HostProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(
         QStringLiteral("/usr/bin/python3"),
@@ -140,7 +140,7 @@ QJsonObject Envelope(const QString& mailFile) {
 }
 
 QJsonObject ParseMail(const QString& mailFile) {
-    QProcess python;
+    HostProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {SourcePath(QStringLiteral("tests/channels/check-mail.py")), mailFile});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {

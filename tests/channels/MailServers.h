@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/HostProcess.h"
+
 namespace fahuo::test {
 
 // The SMTP server the tests send to: the one ./test started (FAHUO_SMTP_*), or an instance of
@@ -34,7 +36,7 @@ class OwnMailServer {
 
   private:
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<HostProcess> process_;
     MailServer server_;
     QString log_;
 };

@@ -172,7 +172,7 @@ void MailTest::gb2312OnlyWhereAGb2312DecoderAgrees() {
     QVERIFY(list.open());
     list.write(bytes);
     list.close();
-    QProcess python;
+    HostProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sys\n"

@@ -70,7 +70,7 @@ class Sim {
 
   private:
     QTemporaryFile shopFile_;
-    QProcess process_;
+    HostProcess process_;
     QString base_;
 };
 

@@ -8,6 +8,7 @@
 #include "store/RemoteDb.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestPaths.h"
 #include "support/VirtualClock.h"
 #include "text/Gbk.h"
 
@@ -182,9 +183,11 @@ void RemoteDbTest::testButton_data() {
     QTest::newRow("wrong password") << MariaDb::Host() << MariaDb::Port() << "nope" << bad;
     QTest::newRow("nothing listening")
         << MariaDb::Host() << DeadPort() << MariaDb::Password() << bad;
-    // The local machine, through the client's default socket (pointed at the test server).
-    QTest::newRow("empty host and port") << ""
-                                         << "" << MariaDb::Password() << ok;
+    // The local machine, through the client's default socket (pointed at the test server);
+    // a Windows client has no Unix socket to point.
+    if (!OnWindows())
+        QTest::newRow("empty host and port") << ""
+                                             << "" << MariaDb::Password() << ok;
 }
 
 void RemoteDbTest::testButton() {
