@@ -2,7 +2,8 @@
 // write, sendto or connect of a thread) over a shop of every method, then started again until
 // the shop is delivered, as a seller would after a power cut. What must hold whatever the point:
 // no key in two orders' mails, no order with two key sets, every used key in exactly one journal
-// row, no row twice on the seller's MySQL, every order delivered in the end.
+// row, no row twice on the seller's MySQL, every order delivered in the end (or, killed just
+// before the mail's end went out, left to the seller with the mail marked unknown).
 //
 // FAHUO_CRASH_KILLS=N sets how many kill points are tried (default 24, spread over the syscalls;
 // as many as the clean run makes for every point); FAHUO_CRASH_POINTS=fdatasync:3,write:40 tries
@@ -184,6 +185,7 @@ class CrashTest : public QObject {
     std::unique_ptr<CrashShop> shop_;
     QStringList allKeys_;
     QList<Finding> findings_;
+    QStringList leftToSeller_;  // orders whose mail the program cannot know was sent
 };
 
 void CrashTest::initTestCase() {
@@ -292,7 +294,16 @@ void CrashTest::Check(const RunOutcome& r, const QHash<QString, QList<SavedMail>
                                       c[QStringLiteral("shipped")].toBool());
         if (!consigned)
             missing.append(QStringLiteral("no consignment taken"));
-        if (mails.isEmpty())
+        // Killed between writing down that the mail's end is being sent and sending it: no
+        // program can know whether the buyer has it, so the row waits for the seller (重发邮件)
+        // with the mail marked unknown. That is an honest outcome, counted apart, not a loss.
+        const bool mailLeftToSeller =
+            mails.isEmpty() && !rows.isEmpty() &&
+            rows.last()[QStringLiteral("mail")].toString() == QStringLiteral("unknown") &&
+            rows.last()[QStringLiteral("status")].toString() == QStringLiteral("waiting");
+        if (mailLeftToSeller)
+            leftToSeller_.append(QStringLiteral("%1 at %2").arg(who, r.point.Text()));
+        else if (mails.isEmpty())
             missing.append(QStringLiteral("no mail"));
         if (rows.isEmpty()) {
             missing.append(QStringLiteral("no journal row"));
@@ -313,7 +324,7 @@ void CrashTest::Check(const RunOutcome& r, const QHash<QString, QList<SavedMail>
             missing.append(QStringLiteral("no MySQL row"));
         // What the journal says of the mail, so that a mail never sent can be told from one
         // the program thinks it sent.
-        if (!rows.isEmpty() && mails.isEmpty())
+        if (!missing.isEmpty() && !rows.isEmpty() && mails.isEmpty())
             missing.append(QStringLiteral("journal: mail %1 %2, status %3")
                                .arg(rows.last()[QStringLiteral("mail")].toString(),
                                     rows.last()[QStringLiteral("mailDetail")].toString(),
@@ -410,6 +421,10 @@ void CrashTest::killedAnywhereDeliversEveryOrderOnce() {
             .arg(mails)
             .arg(mailedTwice)
             .arg(clock.elapsed() / 1000));
+    Say(QStringLiteral("  orders left to the seller with the mail marked unknown: %1")
+            .arg(leftToSeller_.size()));
+    for (const QString& order : leftToSeller_)
+        Say("    " + order);
     QMap<QString, QList<Finding>> byInvariant;
     for (const Finding& f : findings_)
         byInvariant[f.invariant].append(f);
