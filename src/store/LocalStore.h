@@ -78,6 +78,10 @@ class LocalStore {
     bool OpenExisting(const QString& path);
     bool IsOpen() const { return open_; }
     StoreAccess Access() const { return access_; }
+    // The store file, absolute.
+    QString Path() const { return path_; }
+    // The clock that serves the store's waits.
+    Clock& WaitClock() const;
     QString DataDir() const;
     QString LastError() const { return lastError_; }
     // The kind of the last failure of a change or a transaction start.
@@ -193,7 +197,6 @@ class LocalStore {
     bool Exec(const QString& statement);
     StoreResult Fail(const QString& error, StoreFailure failure);
     StoreResult Failed() const { return {false, 0, lastError_, lastFailure_}; }
-    Clock& WaitClock() const;
     QStringList TakeKeys(const KeyRequest& request, const QString& buyerNick);
 
     Clock* clock_;
