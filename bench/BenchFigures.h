@@ -77,6 +77,28 @@ inline Spread SpreadOf(QList<double> ms) {
     return {rank(0.5), rank(0.9)};
 }
 
+// What one flush to disk costs now in the store's folder: a 4 KiB write and fsync, 20 times. On
+// a shared virtual disk this changes from minute to minute, and every commit pays it several
+// times, so each comparison prints it beside its figures.
+inline Spread FlushCost(const QString& folder) {
+    const QByteArray path = QDir(folder).filePath(QStringLiteral("flush-probe")).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return {-1, -1};
+    const QByteArray page(4096, 'x');
+    QList<double> ms;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (::pwrite(fd, page.constData(), page.size(), 0) != page.size() || ::fsync(fd) != 0)
+            break;
+        ms.append(MsSince(t));
+    }
+    ::close(fd);
+    ::unlink(path.constData());
+    return SpreadOf(ms);
+}
+
 // CPU time of this process (all its threads) in milliseconds.
 inline double ProcessCpuMs() {
     timespec t{};
