@@ -639,7 +639,8 @@ void LocalStoreTest::writerKilledInTheMiddleIsRolledBack() {
     QProcess writer;
     writer.start(QCoreApplication::applicationDirPath() + "/store-killed-writer", {Path()});
     QVERIFY(writer.waitForFinished(60000));
-    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 86);  // ended in the middle of its transaction
     QVERIFY2(writer.readAllStandardOutput().contains("written"), writer.readAllStandardError());
     const QString journal = Path() + "-journal";
     QVERIFY(QFileInfo(journal).size() > 0);
