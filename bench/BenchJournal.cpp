@@ -214,7 +214,7 @@ void Compare(LocalStore& store, DeliveryJournal& journal, int orders, int* next,
         "\n(a) store work of one delivery of one count key, %d orders each way, "
         "alternating;\n    %s\n",
         orders, qPrintable(disk.name));
-    const QString folder = QFileInfo(store.Database().databaseName()).path();
+    const QString folder = store.DataDir();
     const Spread flushBefore = FlushCost(folder);
     Exec(store, disk.journalMode);
     JournaledTimes journaled;
