@@ -49,7 +49,22 @@ enum class DeliveryResult {
 struct DueWork {
     int retried = 0;  // sub-orders whose failed (or unfinished) steps ran again
     int shortOfKeys = 0;
-    int failed = 0;  // still failing after this attempt
+    int failed = 0;     // still failing after this attempt
+    int stopped = 0;    // refunded or closed meanwhile: what they owed is not sent
+    int unchecked = 0;  // the shop could not say whether they may still get it: next pass
+};
+
+// What confirming a whole trade (the open platform's way) came to.
+struct TradeShipment {
+    enum class Result {
+        Shipped,         // confirmed now (or Taobao had it shipped already)
+        AlreadyShipped,  // every sub-order's row says so: not asked again
+        Off,             // 淘宝发货开关 is off
+        NotReady,        // a sub-order has not got its goods: see why
+        Failed,          // the platform refused or did not answer: see why
+    };
+    Result result = Result::NotReady;
+    QString why;
 };
 
 // What an order would get, without taking, sending or writing anything.
@@ -97,6 +112,15 @@ class Deliveries {
     // chat past its point of no return cannot be known to have arrived: it waits for the seller
     // rather than being sent twice. A web-site row is looked for before it is written again.
     int ResumeInterrupted();
+
+    // The open platform ships a whole trade at once: once every sub-order of a trade (all of
+    // them listed now) has its row in the journal with all its keys, the trade is confirmed
+    // once and each sub-order's row records what came of it.
+    TradeShipment ShipTrade(const QList<OrderRecord>& subOrders);
+    // A sub-order the shop now withholds for good (a refund asked for, a closed trade): what its
+    // row still owed (keys, failed or unfinished steps) is not sent; it waits for the seller.
+    // True when a row was stopped now.
+    bool StopSubOrder(const OrderRecord& order, const QString& why);
 
     // Sub-orders whose goods reached the buyer since start.
     qint64 SuccessCount() const { return successCount_; }
@@ -162,6 +186,9 @@ class Deliveries {
     // the step.
     bool SendEntryMail(JournalEntry& entry, const QString& to, const QStringList& claimFrom);
     void ConsignmentStep(JournalEntry& entry, bool listed);
+    // A wait the web pages and Qianniu need after a step; the open platform has none.
+    void FixedWait(int milliseconds);
+    bool Stop(JournalEntry& entry, const QString& why);
     bool ChatStep(JournalEntry& entry, bool resend = false);
     void CountStep(JournalEntry& entry);
     // Where the sub-order stands after its steps: done, tried again later, or waiting for the
