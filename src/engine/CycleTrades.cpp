@@ -1,6 +1,5 @@
 // The open platform's part of the cycle: whole trades confirmed once all their sub-orders got
 // their goods, the message service pulled during the pause, the session key followed.
-#include <QHash>
 #include <algorithm>
 #include <limits>
 

@@ -68,7 +68,9 @@ DeliveryResult Deliveries::Deliver(const OrderRecord& order, const ProductRecord
         return DeliveryResult::StoreFailed;
     }
     DeliveryResult result = DeliveryResult::Listed;
-    if (!found) {
+    if (found && takenFirst_.remove(found->id)) {
+        result = DeliveryResult::Delivered;  // its goods were taken a moment ago, with the burst's
+    } else if (!found) {
         JournalEntry entry = NewEntry(order, product);
         bool exists = false;
         const StoreResult started = p_.journal.Start(

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "engine/EngineSeams.h"
 #include "engine/FillTemplates.h"
@@ -103,7 +104,10 @@ class Deliveries {
     std::optional<DeliveryPlan> Plan(const OrderRecord& order, const ProductRecord& product);
 
     // A pass begins: the sub-orders it handles are not worked on twice in it.
-    void BeginPass() { handled_.clear(); }
+    void BeginPass() {
+        handled_.clear();
+        takenFirst_.clear();
+    }
     // The journal's own list: sub-orders that wait for keys, steps not run yet (the program
     // ended in the middle), failed steps whose time has come. Those the pass handled are left.
     // A sub-order's product is the first of `products` with its title, else the stored one.
@@ -117,6 +121,11 @@ class Deliveries {
     // them listed now) has its row in the journal with all its keys, the trade is confirmed
     // once and each sub-order's row records what came of it.
     TradeShipment ShipTrade(const QList<OrderRecord>& subOrders);
+    // A burst of paid orders (the open platform's list or message service): every one of them
+    // not in the journal yet takes its goods and gets its row, all in one commit, before any is
+    // sent; Deliver then sends each as the first delivery it is. One flush to disk instead of one
+    // per order; after a crash either all of them have their goods or none.
+    void TakeGoodsFirst(const QList<std::pair<OrderRecord, ProductRecord>>& listed);
     // A sub-order the shop now withholds for good (a refund asked for, a closed trade): what its
     // row still owed (keys, failed or unfinished steps) is not sent; it waits for the seller.
     // True when a row was stopped now.
@@ -214,6 +223,7 @@ class Deliveries {
     qint64 successCount_ = 0;
     QString lastStoreError_;
     QSet<qint64> handled_;
+    QSet<qint64> takenFirst_;  // rows TakeGoodsFirst wrote, not yet sent by Deliver
     qint64 activeId_ = 0;
 };
 

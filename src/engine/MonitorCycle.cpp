@@ -126,7 +126,6 @@ PassRecord MonitorCycle::RunPass() {
 void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
     const bool wholeTrades = orders_.Route() == OrderRoute::OpenPlatform;
     QHash<QString, QList<WithheldOrder>> withheld;
-    QStringList withheldOnly;  // trades with nothing to deliver
     for (const WithheldOrder& w : read.withheld) {
         withheld[w.order.orderNumber].append(w);
         if (!w.forGood)
@@ -135,13 +134,15 @@ void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
         if (deliveries_.StopSubOrder(w.order, w.why))
             ++work.stopped;
     }
-    // The last sub-order of each trade: once it is through, the trade is confirmed.
-    QHash<QString, qsizetype> lastOfTrade;
-    for (qsizetype i = 0; wholeTrades && i < orderList_.size(); ++i)
-        lastOfTrade.insert(orderList_[i].orderNumber, i);
-    QHash<QString, QList<qsizetype>> trades;
-
     const QList<qsizetype> matches = MatchOrders();
+    if (wholeTrades) {
+        QList<std::pair<OrderRecord, ProductRecord>> matched;
+        for (qsizetype i = 0; i < matches.size(); ++i) {
+            if (matches[i] >= 0)
+                matched.append({orderList_[i], productCache_[matches[i]]});
+        }
+        deliveries_.TakeGoodsFirst(matched);
+    }
     QList<DeliveryResult> results(matches.size(), DeliveryResult::NotAMethod);
     for (qsizetype i = 0; i < matches.size() && !stopping_; ++i) {
         // Copies: a window event inside a delivery's waits must not pull the records away.
@@ -189,20 +190,29 @@ void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
                     break;
             }
         }
-        if (wholeTrades) {
-            QList<qsizetype>& trade = trades[order.orderNumber];
-            trade.append(i);
-            if (lastOfTrade.value(order.orderNumber) == i)
-                ShipTrade(order.orderNumber, trades.take(order.orderNumber), matches, results,
-                          withheld.value(order.orderNumber), work);
-        }
         clock_.ProcessEvents();
     }
     if (!wholeTrades || stopping_)
         return;
+    // The trades are confirmed once every buyer of the read has the goods: in a burst of
+    // payments the last mail does not wait for the confirmations of the trades before it.
+    QStringList tradeOrder;
+    QHash<QString, QList<qsizetype>> trades;
+    for (qsizetype i = 0; i < orderList_.size(); ++i) {
+        QList<qsizetype>& subOrders = trades[orderList_[i].orderNumber];
+        if (subOrders.isEmpty())
+            tradeOrder.append(orderList_[i].orderNumber);
+        subOrders.append(i);
+    }
+    for (const QString& number : std::as_const(tradeOrder)) {
+        if (stopping_)
+            return;
+        ShipTrade(number, trades.value(number), matches, results, withheld.value(number), work);
+        clock_.ProcessEvents();
+    }
     // A trade of withheld sub-orders alone was decided on when none is withheld only this time.
     for (auto it = withheld.cbegin(); it != withheld.cend(); ++it) {
-        if (lastOfTrade.contains(it.key()))
+        if (trades.contains(it.key()))
             continue;
         if (std::all_of(it->cbegin(), it->cend(), [](const WithheldOrder& w) { return w.forGood; }))
             work.handled.append(it.key());

@@ -87,8 +87,9 @@ class MonitorCycle {
     // The orders of the list just read, each with the product it matches (or -1).
     QList<qsizetype> MatchOrders();
     OrderListRead ReadOrders();
-    // Delivers the orders of the read (in orderList_) and, with the open platform, confirms each
-    // trade whose sub-orders all got their goods and stops what withheld sub-orders still owed.
+    // Delivers the orders of the read (in orderList_) and, with the open platform, then confirms
+    // each trade whose sub-orders all got their goods and stops what withheld sub-orders still
+    // owed.
     void DeliverListed(const OrderListRead& read, Work& work);
     void ShipTrade(const QString& orderNumber, const QList<qsizetype>& subOrders,
                    const QList<qsizetype>& matches, const QList<DeliveryResult>& results,

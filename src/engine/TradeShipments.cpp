@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Deliveries.h"
+#include "engine/DeliveryMethod.h"
 
 namespace fahuo {
 
@@ -39,6 +40,42 @@ TradeShipment Deliveries::ShipTrade(const QList<OrderRecord>& subOrders) {
     if (reply.shipped)
         return {Result::Shipped, reply.text};
     return {Result::Failed, reply.text};
+}
+
+void Deliveries::TakeGoodsFirst(const QList<std::pair<OrderRecord, ProductRecord>>& listed) {
+    takenFirst_.clear();
+    if (listed.size() < 2 || !p_.journal.Ready())
+        return;
+    QSet<QString> methods;
+    {
+        StoreTransaction burst(p_.journal.store());
+        if (!burst.Active())
+            return;
+        for (const auto& [order, product] : listed) {
+            if (!DeliveryMethods().contains(product.method()) || order.orderNumber.isEmpty() ||
+                order.orderId.isEmpty() || p_.journal.Find(order.orderNumber, order.orderId))
+                continue;
+            JournalEntry entry = NewEntry(order, product);
+            // One that fails is left to Deliver, which says why.
+            if (p_.journal.Start(entry, RequestFor(entry),
+                                 [&](JournalEntry& e) { Compose(e, &product); })) {
+                takenFirst_.insert(entry.id);
+                methods.insert(entry.method);
+            }
+        }
+        if (!burst.Commit()) {
+            takenFirst_.clear();
+            return;
+        }
+    }
+    // The seller sees the stock left, once for the burst.
+    if (Ticked(u"选择框_发卡开关")) {
+        for (const QString& m : std::as_const(methods)) {
+            JournalEntry kind;
+            kind.method = m;
+            RefreshKeyView(kind);
+        }
+    }
 }
 
 bool Deliveries::StopSubOrder(const OrderRecord& order, const QString& why) {

@@ -90,7 +90,11 @@ void OpenPlatformCycleTest::tradeIsShippedOnceWhenEverySubOrderGotItsGoods() {
     for (const OrderRecord& o : {qq, office}) {
         QCOMPARE(shop.Row(o).consignment.state, step::kConfirmed);
         QCOMPARE(shop.Row(o).status, status::kDone);
+        QCOMPARE(shop.Row(o).attempts, 1);
     }
+    // Both took their keys in one commit, and the seller's key list was refreshed once for it.
+    QCOMPARE(shop.views.countViewRefreshes, 1);
+    QVERIFY2(pass.note.contains(QStringLiteral("新发货2单")), qPrintable(pass.note));
     QVERIFY2(pass.note.contains(QStringLiteral("开放平台确认发货1笔交易")), qPrintable(pass.note));
 
     // Listed again (Taobao had not caught up): its rows say shipped, so it is not asked again.
