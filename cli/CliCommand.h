@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,8 @@ void Print(const QString& text);
 
 // Folder of data files: --data-dir DIR, else the program's own folder.
 QString DataDir(const CliArgs& args);
+// Why a file could not be opened for reading, worded the same on every system for a file that
+// is not there (the system's own words otherwise).
+QString OpenFailure(const QFile& file);
 
 }  // namespace fahuo::cli

@@ -23,7 +23,7 @@ bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, Cli
     }
     QFile file(args->Positional().first());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+        *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), OpenFailure(file));
         return false;
     }
     *page = DecodeGbk(file.readAll());

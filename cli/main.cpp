@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "platform/StandardStreams.h"
 
 namespace fahuo::cli {
 namespace {
@@ -63,6 +64,10 @@ void Print(const QString& text) {
     std::fflush(stdout);
 }
 
+QString OpenFailure(const QFile& file) {
+    return file.exists() ? file.errorString() : QStringLiteral("No such file or directory");
+}
+
 QString DataDir(const CliArgs& args) {
     if (args.Has(QStringLiteral("--data-dir")))
         return QDir(args.Value(QStringLiteral("--data-dir"))).absolutePath();
@@ -73,6 +78,7 @@ QString DataDir(const CliArgs& args) {
 
 int main(int argc, char** argv) {
     using namespace fahuo::cli;
+    fahuo::UseBinaryStandardStreams();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     auto& commands = Commands();

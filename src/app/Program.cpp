@@ -25,8 +25,8 @@
 #include "pages/OpenPlatformPage.h"
 #include "pages/StorePages.h"
 #include "platform/Clock.h"
+#include "platform/EmbeddedBrowser.h"
 #include "platform/SystemWindowSystem.h"
-#include "platform/WebEngineBrowser.h"
 #include "store/StoreModule.h"
 #include "taobao/TaobaoModule.h"
 
@@ -78,13 +78,15 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         options_.taobaoBase.isEmpty() ? TaobaoHosts{} : TaobaoHosts::ForBase(options_.taobaoBase);
     taobao_ = std::make_unique<TaobaoModule>(*controls_, *dialogs_, ProgramClock(),
                                              hosts.value_or(TaobaoHosts{}));
-    if (options_.withBrowser) {
+    if (!HasEmbeddedBrowser()) {
+        window_->ShowNoBrowserNotice();
+    } else if (options_.withBrowser) {
         // Laid over page 1's controls; once the seller is logged in it hides and they show.
         // Its cookies stay in the data folder, so a restart finds the seller still logged in.
-        auto* browser =
-            new WebEngineBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
-        window_->SetBrowser(browser);
-        taobao_->AttachBrowser(*browser);
+        const EmbeddedBrowser browser =
+            MakeEmbeddedBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
+        window_->SetBrowser(browser.widget);
+        taobao_->AttachBrowser(*browser.browser);
     }
 
     // A Taobao request holds the seller's clicks back (up to its time-out): the window says so

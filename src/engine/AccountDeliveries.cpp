@@ -107,7 +107,8 @@ bool Deliveries::RemoteRowStep(JournalEntry& entry, const ProductRecord* product
                        QStringLiteral("产品“%1”已经不在产品表里").arg(entry.productTitle)};
         } else if (!remote.OpenRemoteDb()) {
             outcome = {step::kFailed, QStringLiteral("连接数据库失败：") + remote.LastError()};
-            if (counted)
+            // Told at the delivery; the retries that follow are in the journal.
+            if (counted && state == step::kNotYet)
                 p_.dialogs.ShowMessage(QStringLiteral(
                     "订单添加失败，数据库连接失败，可能是IP地址不对！或者服务器上防火墙端口例外，"
                     "服务器安全狗网络防火墙中加端口允许一切"));

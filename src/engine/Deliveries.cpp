@@ -214,10 +214,22 @@ void Deliveries::Settle(JournalEntry& e, bool stepsRan) {
         e.failingSince = 0;
         e.retries = 0;
     }
-    if (e.status == status::kWaiting && wasStatus != status::kWaiting)
-        Tell(SellerEvent::StepFailed, e.orderNumber + QLatin1Char('/') + e.orderId,
+    if (e.status == status::kWaiting && wasStatus != status::kWaiting) {
+        // Orders that fail for one reason (Qianniu not found, a mailbox refused) are told of once
+        // in a while, not once each; an order cut short is told of by itself.
+        QString reason = e.orderNumber + QLatin1Char('/') + e.orderId;
+        for (const auto& [name, o] :
+             {std::pair{stepname::kRemoteRow, &e.remoteRow}, std::pair{stepname::kMail, &e.mail},
+              std::pair{stepname::kChat, &e.chat}}) {
+            if (!unknown && Retryable(*o)) {
+                reason = name + QLatin1Char(':') + o->detail;
+                break;
+            }
+        }
+        Tell(SellerEvent::StepFailed, reason,
              QStringLiteral("订单%1（买家%2，%3）没有发完：%4")
                  .arg(e.orderNumber, e.buyerNick, e.itemTitle, e.note));
+    }
 }
 
 DueWork Deliveries::RunDue(const ProductCache& products) {

@@ -22,6 +22,7 @@
 #include "engine/DeliveryEngine.h"
 #include "store/StoreModule.h"
 #include "support/CliRunner.h"
+#include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
 #include "taobao/TaobaoModule.h"
@@ -275,7 +276,7 @@ void ProgramTest::aTaobaoWaitShowsInTheWindow() {
 // tray tip at once.
 void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
     fahuo::test::TaobaoSim sim;
     QVERIFY2(sim.Start(), qPrintable(sim.error()));
     sim.AddOrders({QJsonObject{{"itemTitle", QStringLiteral("迅雷白金会员 7天")},

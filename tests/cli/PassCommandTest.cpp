@@ -13,7 +13,9 @@
 #include <QUuid>
 #include <QtTest>
 
+#include "channels/MailServers.h"
 #include "support/CliRunner.h"
+#include "support/Peers.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/SharedCookieJar.h"
@@ -149,13 +151,15 @@ class PassCommandTest : public QObject {
     void dryRunChangesNothing();
     void refusedConsignmentSpendsTheKeysOnce();
     void endedBetweenKeysAndMailSendsTheSameKeys();
+    void mailRefusedAfterDataFails_data();
+    void mailRefusedAfterDataFails();
     void argumentFaults_data();
     void argumentFaults();
 };
 
 void PassCommandTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
 }
 
 void PassCommandTest::deliversTheShopAndTheJournalListsIt() {
@@ -299,6 +303,37 @@ void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
     QCOMPARE(mails.size(), 1);
     for (const QString& key : taken)
         QVERIFY2(mails[0].text.contains(key), qPrintable(mails[0].text));
+}
+
+void PassCommandTest::mailRefusedAfterDataFails_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");  // as scripts/smtp-server.py says them
+    QTest::newRow("451 try later") << 451 << "4.3.0 Temporary local problem, try again later";
+    QTest::newRow("550 spam") << 550 << "5.7.1 Message rejected as spam";
+    QTest::newRow("552 too big") << 552 << "5.3.4 Message size exceeds fixed maximum message size";
+    QTest::newRow("554 refused") << 554 << "5.7.0 Transaction failed: message content rejected";
+}
+
+// The mail server reads the whole message and refuses it: the delivery's mail failed, in the
+// server's words, and nothing reached the buyer.
+void PassCommandTest::mailRefusedAfterDataFails() {
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    OwnMailServer refusing;
+    QVERIFY2(refusing.Start({"--refuse-data", QString::number(code)}), qPrintable(refusing.Log()));
+    Shop shop;
+    QVERIFY(shop.Open({}, QString::number(refusing.Server().port)));
+    shop.sim().Reset(
+        QJsonObject{{"orders", QJsonArray{Order(kCount, QStringLiteral("退信"),
+                                                shop.Email("bounce"), "9001", "1.00", 1)}}});
+    const CliResult r = RunCli(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject row = JsonOf(RunCli({"journal", "--data-dir", shop.Data()}))[0].toObject();
+    QCOMPARE(row["mail"].toString(), QStringLiteral("failed"));
+    const QString detail = row["mailDetail"].toString();
+    QVERIFY2(detail.contains(QStringLiteral("%1 %2").arg(code).arg(words)), qPrintable(detail));
+    QVERIFY(row["problem"].toBool());
+    QVERIFY(QDir(refusing.Server().maildir).entryList({"*.eml"}, QDir::Files).isEmpty());
 }
 
 void PassCommandTest::argumentFaults_data() {
