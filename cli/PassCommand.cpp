@@ -59,6 +59,7 @@ class ConsoleDialogs : public UserDialogs {
 class SkippedWaitsClock : public VirtualTimeClock {
   public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    QDateTime NowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 void Line(const QString& text) {

@@ -45,7 +45,7 @@ QByteArray TopGateway::SignedForm(const QString& method, const TopParameters& pa
     all.insert(QStringLiteral("method"), method);
     all.insert(QStringLiteral("app_key"), credentials_.appKey);
     all.insert(QStringLiteral("session"), credentials_.sessionKey);
-    all.insert(QStringLiteral("timestamp"), TopTimestamp(clock_.Now()));
+    all.insert(QStringLiteral("timestamp"), TopTimestamp(clock_.NowUtc()));
     all.insert(QStringLiteral("v"), QStringLiteral("2.0"));
     all.insert(QStringLiteral("format"), QStringLiteral("json"));
     all.insert(QStringLiteral("sign_method"), SignMethodName(signMethod_));

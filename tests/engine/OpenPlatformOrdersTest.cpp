@@ -68,7 +68,7 @@ class OpenPlatformOrdersTest : public QObject {
   private:
     TaobaoSim sim_;
     MapControls controls_;
-    VirtualClock clock_{QDateTime::currentDateTime()};
+    VirtualClock clock_{QDateTime::currentDateTimeUtc()};
     HttpClient http_;
     std::unique_ptr<peers::OpenPlatformOrders> source_;
 };

@@ -79,7 +79,7 @@ void OpenPlatformPageTest::testSaysWhatCameBack() {
     controls.SetText(top_setting::kSessionKey, session);
     controls.SetText(top_setting::kGateway, gateway == "sim" ? sim_.GatewayUrl() : gateway);
     RecordingDialogs dialogs;
-    VirtualClock clock{QDateTime::currentDateTime()};
+    VirtualClock clock{QDateTime::currentDateTimeUtc()};
     HttpClient http;
     OpenPlatformPage page(controls, dialogs, clock, http);
     const ControlActions actions = page.Actions();
