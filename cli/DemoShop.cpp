@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
 #include "store/LocalStore.h"
 #include "store/StoreSchema.h"
 #include "text/Gbk.h"
@@ -96,6 +97,9 @@ int RunDemoShop(const QStringList& argv) {
 
     if (!QDir().mkpath(dir.absolutePath()))
         return Fail(QStringLiteral("cannot create %1").arg(dir.absolutePath()));
+    DataFolderLock lock(dir.absolutePath());
+    if (!LockDataFolder(lock))
+        return 2;
     LocalStore store;
     if (!store.Open(dir.absolutePath()))
         return Fail(QStringLiteral("cannot open the store: %1").arg(store.LastError()));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
 #include "store/LocalStore.h"
 
 namespace fahuo::cli {
@@ -31,8 +32,15 @@ int RunInitStore(const QStringList& argv) {
                                        "folder is read-only); left as it is")
                             .arg(path));
         Print(QStringLiteral("%1 is there already; left as it is\n").arg(path));
+        if (!existing.Audit().Clean())
+            Print(QStringLiteral("%1 删除它们：fahuo-cli remove-foreign-sql --data-dir %2\n")
+                      .arg(existing.WritesWithheld(), QDir::toNativeSeparators(DataDir(args))));
         return 0;
     }
+    // A store is made by the one program of the folder.
+    DataFolderLock lock(DataDir(args));
+    if (QFileInfo(DataDir(args)).isDir() && !LockDataFolder(lock))
+        return 2;
     if (!CreateEmptyStore(path, &error))
         return Fail(QStringLiteral("cannot create %1: %2").arg(path, error));
     Print(QStringLiteral("created the empty store %1\n").arg(path));

@@ -1,18 +1,22 @@
 // fahuo-cli pass: passes of the same monitor cycle the window runs, without the window: the
-// settings of the data folder's confi.ini, the switches at their start-up defaults, the seller's
-// Taobao login from a cookie file, or, with --order-source top, the open platform's credentials
-// of confi.ini. --dry-run shows what each listed order would get and changes nothing.
+// settings of the data folder's confi.ini, the switches at their start-up defaults (or as
+// --tick / --untick set them), the seller's Taobao login from a cookie file, or, with
+// --order-source top, the open platform's credentials of confi.ini. --dry-run shows what each
+// listed order would get and changes nothing.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 #include "app/ControlDefaults.h"
+#include "app/ControlTable.h"
 #include "app/SettingsFile.h"
 #include "channels/ChannelsModule.h"
 #include "cli/CliCommand.h"
@@ -22,6 +26,7 @@
 #include "engine/OpenPlatformSettings.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
+#include "platform/DataFolderLock.h"
 #include "platform/EventLoopClock.h"
 #include "platform/MemoryControls.h"
 #include "platform/SystemWindowSystem.h"
@@ -86,16 +91,78 @@ QJsonObject PlanJson(const DeliveryPlan& p, int pass) {
             {"chat", p.chat}};
 }
 
+// The kind of a window control by its name; nullopt for a name the window does not have.
+std::optional<ControlKind> KindOf(const QString& name) {
+    for (const ControlSpec& spec : WindowControls()) {
+        if (QString::fromUtf8(spec.name) == name)
+            return spec.kind;
+    }
+    return std::nullopt;
+}
+
+// --tick NAME, --untick NAME and --set NAME=TEXT, after confi.ini: a switch or a text the
+// window would have as the seller set it (confi.ini keeps neither ticks nor the MySQL address
+// box). False, with the fault in error, for a name that is not such a control.
+bool ApplyControlOptions(const CliArgs& args, Controls& controls, QString* error) {
+    for (const QString& option : {QStringLiteral("--tick"), QStringLiteral("--untick")}) {
+        for (const QString& name : args.Values(option)) {
+            if (KindOf(name) != ControlKind::Check) {
+                *error = QStringLiteral("%1 %2: the window has no check box of that name")
+                             .arg(option, name);
+                return false;
+            }
+            controls.SetTicked(name, option == QLatin1String("--tick"));
+        }
+    }
+    for (const QString& setting : args.Values(QStringLiteral("--set"))) {
+        const qsizetype eq = setting.indexOf(QLatin1Char('='));
+        const QString name = setting.left(eq);
+        const std::optional<ControlKind> kind = eq > 0 ? KindOf(name) : std::nullopt;
+        if (kind != ControlKind::Edit && kind != ControlKind::Memo && kind != ControlKind::Combo) {
+            *error = QStringLiteral(
+                         "--set %1: give NAME=TEXT for an edit or combo box of the "
+                         "window")
+                         .arg(setting);
+            return false;
+        }
+        controls.SetText(name, setting.mid(eq + 1));
+    }
+    return true;
+}
+
+// What the seller must do before a store holding SQL the program did not write delivers.
+QString ForeignSqlText(const LocalStore& store, const QString& dataDir) {
+    return QStringLiteral(
+               "%1 删除它们：fahuo-cli remove-foreign-sql --data-dir "
+               "%2（或在窗口里启动时回答“是”）。")
+        .arg(store.WritesWithheld(), QDir::toNativeSeparators(dataDir));
+}
+
+// A copy of the store for a dry run, made by SQLite itself so that it holds what the store
+// holds (a commit of another program or a crash's rollback journal are taken into account).
+bool CopyStore(LocalStore& original, const QString& copyPath, QString* error) {
+    QSqlQuery copy = original.Prepare(QStringLiteral("VACUUM INTO ?"), error);
+    if (!error->isEmpty())
+        return false;
+    copy.addBindValue(copyPath);
+    if (!copy.exec()) {
+        *error = copy.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 int RunPass(const QStringList& argv) {
     CliArgs args;
     QString error;
     if (!args.Parse(argv, {QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")}, &error))
         return Fail(error);
-    if (const QStringList unknown =
-            args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
-                          QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
-                          QStringLiteral("--skip-waits"), QStringLiteral("--dry-run"),
-                          QStringLiteral("--order-source"), QStringLiteral("--top-gateway")});
+    if (const QStringList unknown = args.Unknown(
+            {QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
+             QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
+             QStringLiteral("--skip-waits"), QStringLiteral("--dry-run"), QStringLiteral("--tick"),
+             QStringLiteral("--untick"), QStringLiteral("--set"), QStringLiteral("--order-source"),
+             QStringLiteral("--top-gateway")});
         !unknown.isEmpty())
         return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
     if (!args.Positional().isEmpty())
@@ -110,6 +177,13 @@ int RunPass(const QStringList& argv) {
     const bool openPlatform = source == QLatin1String("top");
     if (args.Has(QStringLiteral("--top-gateway")) && !openPlatform)
         return Fail(QStringLiteral("--top-gateway goes with --order-source top"));
+    MemoryControls controls;
+    SetControlDefaults(controls);
+    LoadSettings(controls, QDir(DataDir(args)).filePath(kSettingsFileName));
+    if (!ApplyControlOptions(args, controls, &error))
+        return Fail(error);
+    if (args.Has(QStringLiteral("--top-gateway")))
+        controls.SetText(top_setting::kGateway, args.Value(QStringLiteral("--top-gateway")));
     // The open platform needs no web login: its credentials are in confi.ini.
     std::optional<QList<QNetworkCookie>> cookies;
     if (!openPlatform) {
@@ -134,19 +208,27 @@ int RunPass(const QStringList& argv) {
     const QString storePath = QDir(dataDir).absoluteFilePath(LocalStore::FileName());
     if (!QFileInfo::exists(storePath))
         return Fail(QStringLiteral("no store at %1").arg(storePath));
+    // Deliveries only from a folder no other program delivers from; a dry run writes nothing.
+    DataFolderLock lock(dataDir);
+    if (!dryRun && !LockDataFolder(lock))
+        return 2;
     // A dry run works on a copy of the store, so that nothing of the seller's can change.
     QTemporaryDir scratch;
     if (dryRun) {
-        if (!scratch.isValid() || !QFile::copy(storePath, scratch.filePath(LocalStore::FileName())))
-            return Fail(QStringLiteral("cannot copy %1 for the dry run").arg(storePath));
+        LocalStore original;
+        if (!original.OpenExisting(storePath))
+            return Fail(original.LastFailure() == StoreFailure::Locked
+                            ? original.LastError()
+                            : QStringLiteral("%1 is not a usable store: %2")
+                                  .arg(storePath, original.LastError()));
+        if (!original.Audit().Clean())
+            return Fail(ForeignSqlText(original, DataDir(args)));
+        if (!scratch.isValid() ||
+            !CopyStore(original, scratch.filePath(LocalStore::FileName()), &error))
+            return Fail(QStringLiteral("cannot copy %1 for the dry run: %2").arg(storePath, error));
         dataDir = scratch.path();
     }
 
-    MemoryControls controls;
-    SetControlDefaults(controls);
-    LoadSettings(controls, QDir(DataDir(args)).filePath(kSettingsFileName));
-    if (args.Has(QStringLiteral("--top-gateway")))
-        controls.SetText(top_setting::kGateway, args.Value(QStringLiteral("--top-gateway")));
     ConsoleDialogs dialogs;
     std::unique_ptr<Clock> clock;
     if (args.Has(QStringLiteral("--skip-waits")))
@@ -156,8 +238,12 @@ int RunPass(const QStringList& argv) {
 
     StoreModule store(*clock);
     if (!store.Open(dataDir))
-        return Fail(QStringLiteral("%1 is not a usable store: %2")
-                        .arg(storePath, store.store().LastError()));
+        return Fail(store.store().LastFailure() == StoreFailure::Locked
+                        ? store.store().LastError()
+                        : QStringLiteral("%1 is not a usable store: %2")
+                              .arg(storePath, store.store().LastError()));
+    if (!store.store().Audit().Clean())
+        return Fail(ForeignSqlText(store.store(), DataDir(args)));
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     TaobaoModule taobao(controls, dialogs, *clock, *hosts);
@@ -202,8 +288,8 @@ int RunPass(const QStringList& argv) {
 const bool registered = RegisterCommand(
     {QStringLiteral("pass"),
      QStringLiteral("pass --data-dir DIR (--cookies FILE [--taobao-base URL] | --order-source top "
-                    "[--top-gateway URL]) [--passes N] [--skip-waits] [--dry-run]   run passes of "
-                    "the monitor cycle"),
+                    "[--top-gateway URL]) [--passes N] [--skip-waits] [--dry-run] [--tick NAME] "
+                    "[--untick NAME] [--set NAME=TEXT]   run passes of the monitor cycle"),
      RunPass});
 
 }  // namespace

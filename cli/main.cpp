@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
 #include "platform/StandardStreams.h"
 
 namespace fahuo::cli {
@@ -28,20 +29,30 @@ bool CliArgs::Parse(const QStringList& args, const QStringList& flagsWithoutValu
         if (a.startsWith(QLatin1String("--"))) {
             const qsizetype eq = a.indexOf(QLatin1Char('='));
             if (eq > 0) {
-                options_.insert(a.left(eq), a.mid(eq + 1));
+                given_.append({a.left(eq), a.mid(eq + 1)});
             } else if (flagsWithoutValue.contains(a)) {
-                options_.insert(a, QStringLiteral("1"));
+                given_.append({a, QStringLiteral("1")});
             } else if (i + 1 < args.size()) {
-                options_.insert(a, args[++i]);
+                given_.append({a, args[++i]});
             } else {
                 *error = QStringLiteral("option %1 needs a value").arg(a);
                 return false;
             }
+            options_.insert(given_.last().first, given_.last().second);
         } else {
             positional_.append(a);
         }
     }
     return true;
+}
+
+QStringList CliArgs::Values(const QString& option) const {
+    QStringList values;
+    for (const auto& [name, value] : given_) {
+        if (name == option)
+            values.append(value);
+    }
+    return values;
 }
 
 QStringList CliArgs::Unknown(const QStringList& known) const {
@@ -72,6 +83,13 @@ QString DataDir(const CliArgs& args) {
     if (args.Has(QStringLiteral("--data-dir")))
         return QDir(args.Value(QStringLiteral("--data-dir"))).absolutePath();
     return QCoreApplication::applicationDirPath();
+}
+
+bool LockDataFolder(DataFolderLock& lock) {
+    if (lock.TryLock())
+        return true;
+    Fail(lock.Refusal());
+    return false;
 }
 
 }  // namespace fahuo::cli

@@ -25,6 +25,7 @@
 #include "pages/OpenPlatformPage.h"
 #include "pages/StorePages.h"
 #include "platform/Clock.h"
+#include "platform/DataFolderLock.h"
 #include "platform/EmbeddedBrowser.h"
 #include "platform/SystemWindowSystem.h"
 #include "store/StoreModule.h"
@@ -159,23 +160,36 @@ void Program::Start() {
                           Widths(JournalPage::StockColumns()));
     window_->SetViewModel(view::kPasses, journal_->PassModel(), Widths(JournalPage::PassColumns()));
     Connect(pages_->Actions());
-    Connect(journal_->Actions());
-    Connect(engine_->Actions());
+    Connect(GuardDeliveries(journal_->Actions()));
+    Connect(GuardDeliveries(engine_->Actions()));
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
     Connect(openPlatform_->Actions());
     window_->show();
+    // Taken before the store opens: whatever the store does at opening (a crash's rollback
+    // journal undone, the journal's tables added) is done by the one program of the folder.
+    folderLock_ = std::make_unique<DataFolderLock>(options_.dataDir);
+    if (!folderLock_->TryLock())
+        store_->store().WithholdWrites(folderLock_->Refusal());
     const StoreOpened opened = store_->Open(options_.dataDir);
     storeOpen_ = static_cast<bool>(opened);
     if (!storeOpen_) {
         // The window stays usable: empty lists, every store button reporting its failure.
-        dialogs_->ShowMessage(QStringLiteral("连接数据库失败！"));
+        QString text = QStringLiteral("连接数据库失败！");
+        if (store_->store().LastFailure() == StoreFailure::Locked)
+            text += QLatin1Char('\n') + store_->store().LastError();
+        dialogs_->ShowMessage(text);
         return;
     }
-    if (opened.ReadOnly())
+    if (folderLock_->HeldElsewhere())
+        dialogs_->ShowMessage(folderLock_->Refusal() +
+                              QStringLiteral("这个窗口只能查看，不会发货，也不会改动数据库。"));
+    else if (opened.ReadOnly() || !folderLock_->Held())  // no lock file in a read-only folder
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
+    else if (!store_->store().Audit().Clean())
+        OfferForeignSqlRemoval();
     journal_->Open();
     // Low stock shows in the strip before the first pass.
     engine_->cycle().ShowStock();
@@ -194,6 +208,60 @@ void Program::Start() {
     }
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
+}
+
+bool Program::HoldsDataFolder() const {
+    return folderLock_ && folderLock_->Held();
+}
+
+ControlActions Program::GuardDeliveries(ControlActions actions) {
+    const QStringList guarded = {QStringLiteral("按钮_开始"), journal_page::kResendMail,
+                                 journal_page::kResendChat, journal_page::kDeliverMissing};
+    for (ControlAction& action : actions) {
+        if (action.event == ControlAction::Event::Clicked && guarded.contains(action.control))
+            action.run = [this, run = std::move(action.run)] {
+                if (DeliveriesAllowed())
+                    run();
+            };
+    }
+    return actions;
+}
+
+bool Program::DeliveriesAllowed() {
+    if (!folderLock_)
+        return false;
+    if (!folderLock_->Held()) {
+        if (!folderLock_->TryLock()) {
+            dialogs_->ShowMessage(folderLock_->Refusal() + QStringLiteral("这个窗口不会发货。"));
+            return false;
+        }
+        // The other program has ended: the store is opened again as this program's own.
+        store_->store().WithholdWrites({});
+        storeOpen_ = static_cast<bool>(store_->Open(options_.dataDir));
+        journal_->Open();
+    }
+    if (storeOpen_ && !store_->store().Audit().Clean())
+        return OfferForeignSqlRemoval();
+    return true;
+}
+
+bool Program::OfferForeignSqlRemoval() {
+    const QString question =
+        QStringLiteral(
+            "数据库MDBfahuo.mdb里有不是本软件建立的触发器或视图：%1。本软件改动数据库时，"
+            "触发器会跟着执行（例如把已发出的卡密改回未用，再发给别的买家）。在删除之前，"
+            "本软件不发货，也不改动数据库。\n\n要删除它们吗？")
+            .arg(store_->store().Audit().Names());
+    if (!dialogs_->AskYesNo(question, QStringLiteral("提示")))
+        return false;
+    const StoreResult removed = store_->RemoveForeignSql();
+    if (!removed) {
+        dialogs_->ShowMessage(QStringLiteral("没有删除成功：%1").arg(removed.error));
+        return false;
+    }
+    journal_->Open();
+    dialogs_->ShowMessage(QStringLiteral("已删除，现在可以发货了。"));
+    return true;
 }
 
 void Program::Shutdown() {
