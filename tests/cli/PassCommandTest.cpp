@@ -358,10 +358,10 @@ void PassCommandTest::foreignTriggersStopThePass() {
         const CliResult r = RunCli(shop.Pass(more));
         QCOMPARE(r.exitCode, 2);
         const QString said = QString::fromUtf8(r.err);
-        for (const QString& part :
-             {QStringLiteral("触发器 回收（表 直接计数）"),
-              QStringLiteral("触发器 重取（表 发货记录）"),
-              QStringLiteral("fahuo-cli remove-foreign-sql --data-dir ") + shop.Data()})
+        for (const QString& part : {QStringLiteral("触发器 回收（表 直接计数）"),
+                                    QStringLiteral("触发器 重取（表 发货记录）"),
+                                    QStringLiteral("fahuo-cli remove-foreign-sql --data-dir ") +
+                                        QDir::toNativeSeparators(shop.Data())})
             QVERIFY2(said.contains(part), r.err);
     }
     QVERIFY(UsedBy(shop.StorePath(), "直接计数", QStringLiteral("小心")).isEmpty());

@@ -1,14 +1,18 @@
 // store-killed-writer STORE: a program that dies in the middle of a write, as a power cut or
 // the task manager would end the window. It opens the store as the program does, marks every
 // count key used and adds many more in one transaction, with a page cache so small that the
-// changed pages reach the file before the commit, and then kills itself: the file is left
-// half-changed beside a hot rollback journal.
-#include <signal.h>
+// changed pages reach the file before the commit, and then ends at once, with no cleanup of any
+// kind (as SIGKILL or TerminateProcess would): the file is left half-changed beside a hot
+// rollback journal.
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <cstdlib>
+
+// The status the test expects from a writer that really ended in the middle.
+constexpr int kKilled = 86;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -41,6 +45,5 @@ int main(int argc, char** argv) {
     }
     std::printf("written\n");
     std::fflush(stdout);
-    raise(SIGKILL);
-    return 0;
+    std::_Exit(kKilled);
 }
