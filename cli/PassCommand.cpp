@@ -1,7 +1,8 @@
 // fahuo-cli pass: passes of the same monitor cycle the window runs, without the window: the
 // settings of the data folder's confi.ini, the switches at their start-up defaults (or as
-// --tick / --untick set them), the seller's Taobao login from a cookie file. --dry-run shows
-// what each listed order would get and changes nothing.
+// --tick / --untick set them), the seller's Taobao login from a cookie file, or, with
+// --order-source top, the open platform's credentials of confi.ini. --dry-run shows what each
+// listed order would get and changes nothing.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include "cli/CliCommand.h"
 #include "engine/ChannelsPeers.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/OpenPlatformOrders.h"
+#include "engine/OpenPlatformSettings.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "platform/DataFolderLock.h"
@@ -61,6 +64,7 @@ class ConsoleDialogs : public UserDialogs {
 class SkippedWaitsClock : public VirtualTimeClock {
   public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    QDateTime NowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 void Line(const QString& text) {
@@ -157,7 +161,8 @@ int RunPass(const QStringList& argv) {
             {QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
              QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
              QStringLiteral("--skip-waits"), QStringLiteral("--dry-run"), QStringLiteral("--tick"),
-             QStringLiteral("--untick"), QStringLiteral("--set")});
+             QStringLiteral("--untick"), QStringLiteral("--set"), QStringLiteral("--order-source"),
+             QStringLiteral("--top-gateway")});
         !unknown.isEmpty())
         return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
     if (!args.Positional().isEmpty())
@@ -166,20 +171,31 @@ int RunPass(const QStringList& argv) {
     const int passes = args.Value(QStringLiteral("--passes"), QStringLiteral("1")).toInt(&passesOk);
     if (!passesOk || passes < 1)
         return Fail(QStringLiteral("--passes needs a number of at least 1"));
+    const QString source = args.Value(QStringLiteral("--order-source"), QStringLiteral("web"));
+    if (source != QLatin1String("web") && source != QLatin1String("top"))
+        return Fail(QStringLiteral("--order-source is web or top"));
+    const bool openPlatform = source == QLatin1String("top");
+    if (args.Has(QStringLiteral("--top-gateway")) && !openPlatform)
+        return Fail(QStringLiteral("--top-gateway goes with --order-source top"));
     MemoryControls controls;
     SetControlDefaults(controls);
     LoadSettings(controls, QDir(DataDir(args)).filePath(kSettingsFileName));
     if (!ApplyControlOptions(args, controls, &error))
         return Fail(error);
-    if (!args.Has(QStringLiteral("--cookies")))
-        return Fail(QStringLiteral("--cookies FILE is needed: the seller's Taobao login"));
-    QFile cookieFile(args.Value(QStringLiteral("--cookies")));
-    if (!cookieFile.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1").arg(cookieFile.fileName()));
-    const std::optional<QList<QNetworkCookie>> cookies =
-        ReadNetscapeCookies(cookieFile.readAll(), &error);
-    if (!cookies)
-        return Fail(cookieFile.fileName() + QStringLiteral(": ") + error);
+    if (args.Has(QStringLiteral("--top-gateway")))
+        controls.SetText(top_setting::kGateway, args.Value(QStringLiteral("--top-gateway")));
+    // The open platform needs no web login: its credentials are in confi.ini.
+    std::optional<QList<QNetworkCookie>> cookies;
+    if (!openPlatform) {
+        if (!args.Has(QStringLiteral("--cookies")))
+            return Fail(QStringLiteral("--cookies FILE is needed: the seller's Taobao login"));
+        QFile cookieFile(args.Value(QStringLiteral("--cookies")));
+        if (!cookieFile.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("cannot read %1").arg(cookieFile.fileName()));
+        cookies = ReadNetscapeCookies(cookieFile.readAll(), &error);
+        if (!cookies)
+            return Fail(cookieFile.fileName() + QStringLiteral(": ") + error);
+    }
     const std::optional<TaobaoHosts> hosts =
         args.Has(QStringLiteral("--taobao-base"))
             ? TaobaoHosts::ForBase(args.Value(QStringLiteral("--taobao-base")))
@@ -231,18 +247,25 @@ int RunPass(const QStringList& argv) {
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     TaobaoModule taobao(controls, dialogs, *clock, *hosts);
-    for (const QNetworkCookie& c : *cookies)
+    for (const QNetworkCookie& c : cookies.value_or(QList<QNetworkCookie>{}))
         taobao.cookieJar()->insertCookie(c);
     const std::unique_ptr<WindowSystem> windows = MakeSystemWindowSystem();
     ChannelsModule channels(controls, dialogs, *clock, *windows);
 
-    peers::TaobaoOrders orders(taobao);
+    peers::TaobaoOrders webOrders(taobao);
+    peers::OpenPlatformOrders topOrders(taobao.Http(), *clock, controls);
+    OrderSource& orders = openPlatform ? static_cast<OrderSource&>(topOrders) : webOrders;
     peers::StoreKeys views(store);
     peers::ChannelsMail mail(channels);
     peers::ChannelsChat chat(channels);
     DeliveryEngine engine(DeliveryPeers{controls, *clock, dialogs, orders, store.journal(), views,
                                         mail, chat, dataDir});
     MonitorCycle& cycle = engine.cycle();
+    // The message service's pulls between two passes get a line of their own.
+    cycle.SetPassListener([](const PassRecord& pull) {
+        if (pull.newlyPaid)
+            Line(QStringLiteral("pull: %1 %2; %3").arg(pull.time, pull.outcome, pull.note));
+    });
 
     QJsonArray plans;
     for (int n = 1; n <= passes; ++n) {
@@ -264,9 +287,9 @@ int RunPass(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("pass"),
-     QStringLiteral("pass --data-dir DIR --cookies FILE [--taobao-base URL] [--passes N] "
-                    "[--skip-waits] [--dry-run] [--tick NAME] [--untick NAME] [--set NAME=TEXT]   "
-                    "run passes of the monitor cycle"),
+     QStringLiteral("pass --data-dir DIR (--cookies FILE [--taobao-base URL] | --order-source top "
+                    "[--top-gateway URL]) [--passes N] [--skip-waits] [--dry-run] [--tick NAME] "
+                    "[--untick NAME] [--set NAME=TEXT]   run passes of the monitor cycle"),
      RunPass});
 
 }  // namespace

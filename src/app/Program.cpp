@@ -10,15 +10,19 @@
 
 #include "app/ConnectActions.h"
 #include "app/MainWindow.h"
+#include "app/OrderSourceNotice.h"
 #include "app/SettingsFile.h"
 #include "app/WidgetControls.h"
 #include "app/WidgetDialogs.h"
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
+#include "engine/ChosenOrderSource.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/OpenPlatformOrders.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "pages/JournalPage.h"
+#include "pages/OpenPlatformPage.h"
 #include "pages/StorePages.h"
 #include "platform/Clock.h"
 #include "platform/DataFolderLock.h"
@@ -99,7 +103,13 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         controls_->SetText(QStringLiteral("分组框1"), waitingFor);
     });
 
-    orders_ = std::make_unique<peers::TaobaoOrders>(*taobao_);
+    // The seller chooses between the web pages and the open platform on page 9.
+    webOrders_ = std::make_unique<peers::TaobaoOrders>(*taobao_);
+    topOrders_ =
+        std::make_unique<peers::OpenPlatformOrders>(taobao_->Http(), ProgramClock(), *controls_);
+    orders_ = std::make_unique<peers::ChosenOrderSource>(*controls_, *webOrders_, *topOrders_);
+    openPlatform_ =
+        std::make_unique<OpenPlatformPage>(*controls_, *dialogs_, ProgramClock(), taobao_->Http());
     keys_ = std::make_unique<peers::StoreKeys>(*store_);
     mail_ = std::make_unique<peers::ChannelsMail>(*channels_);
     chat_ = std::make_unique<peers::ChannelsChat>(*channels_);
@@ -139,6 +149,7 @@ void Program::Connect(const ControlActions& actions) {
 
 void Program::Start() {
     LoadSettings(*controls_, SettingsPath());
+    FollowOrderSourceChoice(*window_);
     taobao_->OpenLoginPage();
     // The views get their models first: a row click is connected through the view's selection.
     for (const QString& view : ViewNames())
@@ -153,6 +164,7 @@ void Program::Start() {
     Connect(GuardDeliveries(engine_->Actions()));
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
+    Connect(openPlatform_->Actions());
     window_->show();
     // Taken before the store opens: whatever the store does at opening (a crash's rollback
     // journal undone, the journal's tables added) is done by the one program of the folder.

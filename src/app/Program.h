@@ -17,6 +17,7 @@ class StorePages;
 class TaobaoModule;
 class DeliveryEngine;
 class JournalPage;
+class OpenPlatformPage;
 class WindowSystem;
 class MainWindow;
 class UserDialogs;
@@ -101,12 +102,15 @@ class Program : public QObject {
     std::unique_ptr<ChannelsModule> channels_;
     std::unique_ptr<TaobaoModule> taobao_;
     // The engine's peers over the modules.
-    std::unique_ptr<OrderSource> orders_;
+    std::unique_ptr<OrderSource> webOrders_;
+    std::unique_ptr<OrderSource> topOrders_;
+    std::unique_ptr<OrderSource> orders_;  // the one of the two the seller chose
     std::unique_ptr<KeyViews> keys_;
     std::unique_ptr<MailChannel> mail_;
     std::unique_ptr<ChatChannel> chat_;
     std::unique_ptr<DeliveryEngine> engine_;
     std::unique_ptr<JournalPage> journal_;
+    std::unique_ptr<OpenPlatformPage> openPlatform_;
     bool stockRecountQueued_ = false;
     std::function<void()> endProgram_;
     QStringList unwired_;

@@ -118,7 +118,8 @@ void MainWindowTest::pagesInOrder_data() {
     QTest::addColumn<QString>("caption");
     const QStringList captions = {
         "监控淘宝",     "数据库及加订单设置",   "随机发件箱添加", "淘宝后台产品添加过来",
-        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理",   "发货记录"};
+        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理",   "发货记录",
+        "淘宝开放平台"};
     for (int i = 0; i < captions.size(); ++i)
         QTest::newRow(qPrintable(captions.at(i))) << i << captions.at(i);
 }
@@ -126,7 +127,7 @@ void MainWindowTest::pagesInOrder_data() {
 void MainWindowTest::pagesInOrder() {
     QFETCH(int, index);
     QFETCH(QString, caption);
-    QCOMPARE(window_->Tabs()->count(), 8);
+    QCOMPARE(window_->Tabs()->count(), 9);
     QCOMPARE(window_->Tabs()->tabText(index), caption);
 }
 
@@ -344,6 +345,12 @@ void MainWindowTest::controlsWithDefaults_data() {
     row("编辑框_库存下限", E, "10", 8);
     row("按钮_保存库存下限", B, "保存", 8);
     row("超级列表框_扫描记录", V, "", 8);
+    row("组合框_订单来源", C, "淘宝网页", 9);
+    row("编辑框_开放平台AppKey", E, "", 9);
+    row("编辑框_开放平台AppSecret", E, "", 9);
+    row("编辑框_开放平台SessionKey", E, "", 9);
+    row("编辑框_开放平台网关", E, "https://eco.taobao.com/router/rest", 9);
+    row("按钮_测试开放平台", B, "测试授权", 9);
 }
 
 void MainWindowTest::controlsWithDefaults() {
@@ -373,12 +380,14 @@ void MainWindowTest::switchesAtStart() {
              QStringList({"直接下载", "直接计数", "卡密有卡期", "计时网验", "计数计时网验",
                           "卡密多规格可多张"}));
     QCOMPARE(controls_->Items(QStringLiteral("组合框_卡密使用")), QStringList({"未用", "已用"}));
+    QCOMPARE(controls_->Items(QStringLiteral("组合框_订单来源")),
+             QStringList({"淘宝网页", "淘宝开放平台"}));
     QCOMPARE(controls_->Items(QStringLiteral("组合框_直接计数使用")),
              QStringList({"未用", "已用"}));
 }
 
-// confi.ini keeps the 73 boxes of the seven first pages; the journal page's boxes are searches
-// and outputs, not settings.
+// confi.ini keeps the 73 boxes of the seven first pages and the open platform's page (its
+// combo box too); the journal page's boxes are searches and outputs, not settings.
 void MainWindowTest::everySettingsKeyIsAnEditBox() {
     QSet<QString> boxes;
     for (QLineEdit* edit : window_->findChildren<QLineEdit*>()) {
@@ -395,7 +404,8 @@ void MainWindowTest::everySettingsKeyIsAnEditBox() {
     QCOMPARE(journalPage, (QSet<QString>{"编辑框_记录订单号", "编辑框_记录买家", "编辑框_记录产品",
                                          "编辑框_记录详情", "编辑框_重发邮箱", "编辑框_库存下限"}));
     const QStringList& keys = fahuo::SettingsKeys();
-    QCOMPARE(boxes - journalPage, QSet<QString>(keys.begin(), keys.end()));
+    QCOMPARE((boxes - journalPage) + QSet<QString>{"组合框_订单来源"},
+             QSet<QString>(keys.begin(), keys.end()));
 }
 
 // The details box is for reading; the other address box shows what leaving it empty does.

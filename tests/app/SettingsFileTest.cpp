@@ -193,10 +193,15 @@ void SettingsFileTest::unwritableFileIsReportedNotThrown() {
     QVERIFY(!fahuo::SaveSettings(controls, QStringLiteral("/nonexistent-folder/confi.ini")));
 }
 
+// The 73 edit boxes of the seven first pages, then the open platform's page: its four boxes and
+// its combo box.
 void SettingsFileTest::keysAreTheSeventyThreeBoxes() {
     const QStringList& keys = fahuo::SettingsKeys();
-    QCOMPARE(keys.size(), 73);
-    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 73);
+    QCOMPARE(keys.size(), 78);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 78);
+    QCOMPARE(keys.mid(73),
+             (QStringList{"组合框_订单来源", "编辑框_开放平台AppKey", "编辑框_开放平台AppSecret",
+                          "编辑框_开放平台SessionKey", "编辑框_开放平台网关"}));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
