@@ -86,6 +86,7 @@ QList<qsizetype> MonitorCycle::MatchOrders() {
 }
 
 PassRecord MonitorCycle::RunPass() {
+    controls_.SetText(kPassLabel, QStringLiteral("正在扫描…"));
     const OrderListRead read = ReadOrders();
     DeliveryJournal& journal = deliveries_.journal();
     int confirmed = 0;
@@ -98,6 +99,7 @@ PassRecord MonitorCycle::RunPass() {
 
     int delivered = 0, again = 0, unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
     QString storeError;
+    QList<OrderRecord> unmatchedOrders;
     const QList<qsizetype> matches = MatchOrders();
     for (qsizetype i = 0; i < matches.size() && !stopping_; ++i) {
         // Copies: a window event inside a delivery's waits must not pull the records away.
@@ -105,6 +107,7 @@ PassRecord MonitorCycle::RunPass() {
         const qsizetype matched = matches[i];
         if (matched < 0) {
             ++unmatched;
+            unmatchedOrders.append(order);
         } else {
             const ProductRecord product = productCache_[matched];
             const DeliveryResult result = deliveries_.Deliver(order, product);
@@ -130,6 +133,7 @@ PassRecord MonitorCycle::RunPass() {
                     break;
                 case DeliveryResult::NotAMethod:
                     ++unmatched;
+                    unmatchedOrders.append(order);
                     break;
             }
         }
@@ -140,6 +144,8 @@ PassRecord MonitorCycle::RunPass() {
     pass.time = FormatDateTime(clock_.Now());
     pass.outcome = OrderReadText(read);
     pass.orders = int(read.orders.size());
+    pass.read = read.state;
+    pass.unmatched = unmatchedOrders;
     QStringList did;
     if (delivered)
         did.append(QStringLiteral("新发货%1单").arg(delivered));
@@ -163,6 +169,8 @@ PassRecord MonitorCycle::RunPass() {
     pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
     // Told once when the store starts failing, not at every pass while it goes on.
     const bool storeFailing = storeFailed + unrecorded > 0;
+    if (storeFailing)
+        pass.storeError = storeError;
     if (storeFailing && !storeFailing_)
         deliveries_.dialogs().ShowNotice(
             QStringLiteral(
@@ -181,6 +189,8 @@ PassRecord MonitorCycle::RunPass() {
     if (delivered + again > 0 || lastStockCheckMs_ < 0 ||
         clock_.UptimeMs() - lastStockCheckMs_ >= 60000)
         ShowStock();
+    if (passDone_)
+        passDone_(pass);
     return pass;
 }
 
@@ -212,11 +222,14 @@ int MonitorCycle::ShowStock() {
     DeliveryJournal& journal = deliveries_.journal();
     const qint64 threshold = journal.StockThreshold();
     int low = 0;
-    for (const StockLine& line : journal.Stock()) {
+    const QList<StockLine> stock = journal.Stock();
+    for (const StockLine& line : stock) {
         if (line.unused < threshold)
             ++low;
     }
     controls_.SetText(kStockLabel, low ? QStringLiteral("库存不足：%1").arg(low) : QString());
+    if (stockCounted_)
+        stockCounted_(stock, threshold);
     return low;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/Deliveries.h"
 #include "engine/EngineSeams.h"
 #include "engine/ProductRecord.h"
@@ -15,6 +17,9 @@ struct PassRecord {
     QString outcome;  // what reading the order list gave, as the status strip says it
     int orders = 0;
     QString note;  // what the pass did, in a line
+    OrderPageState read = OrderPageState::ReadFailed;
+    QList<OrderRecord> unmatched;  // listed orders whose title matches no product
+    QString storeError;            // the store could not be written in this pass: why
 };
 
 // The unattended loop the start button sets going: snapshot the products, keep the web login
@@ -45,6 +50,13 @@ class MonitorCycle {
     void RequestStop() { stopping_ = true; }
     bool Running() const { return running_; }
 
+    // Told after every pass what it did, and after every count of the stock each line with the
+    // threshold: the window and the notifications to the seller follow the cycle through these.
+    void SetPassDone(std::function<void(const PassRecord&)> done) { passDone_ = std::move(done); }
+    void SetStockCounted(std::function<void(const QList<StockLine>&, qint64 threshold)> counted) {
+        stockCounted_ = std::move(counted);
+    }
+
     static constexpr int kPassesKept = 500;
     // The last passes, oldest first.
     const QList<PassRecord>& passes() const { return passes_; }
@@ -68,6 +80,8 @@ class MonitorCycle {
     bool storeFailing_ = false;  // the last pass could not write the store
     bool running_ = false;
     bool stopping_ = false;
+    std::function<void(const PassRecord&)> passDone_;
+    std::function<void(const QList<StockLine>&, qint64)> stockCounted_;
 };
 
 // What reading the order list gave, as the status strip and the pass log say it.

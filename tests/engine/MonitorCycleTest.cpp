@@ -264,7 +264,20 @@ void MonitorCycleTest::passSaysWhatTheReadGave() {
     for (int i = 0; i < orders; ++i)
         shop.orders.orders.append(MakeOrder("没有这个产品", QString::number(i + 1), "b"));
     shop.orders.state = state;
+    // While the pass runs the strip says so.
+    QStringList stripDuringPass;
+    shop.clock.onDelay = [&](int) {
+        stripDuringPass.append(shop.controls.Text(QStringLiteral("标签_扫描结果")));
+    };
+    QList<PassRecord> told;
+    shop.engine.cycle().SetPassDone([&](const PassRecord& p) { told.append(p); });
     const PassRecord pass = shop.engine.cycle().RunPass();
+    QCOMPARE(stripDuringPass, QStringList(3, QStringLiteral("正在扫描…")));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].read, state);
+    QCOMPARE(told[0].unmatched.size(), orders);
+    if (orders)
+        QCOMPARE(told[0].unmatched[0].itemTitle, QStringLiteral("没有这个产品"));
     QCOMPARE(pass.outcome, outcome);
     QCOMPARE(pass.orders, orders);
     QCOMPARE(pass.time, QStringLiteral("2014-11-14 04:34:44"));
