@@ -38,9 +38,10 @@ class ConsoleDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { Say(text); }
     void ShowNotice(const QString& text) override { Say(text); }
-    bool AskYesNo(const QString& text, const QString&) override {
-        Say(text + QStringLiteral(" (no)"));
-        return false;
+    void Ask(const Question& question, std::function<void(bool)> answered) override {
+        Say(question.text + QStringLiteral("（否）"));
+        if (answered)
+            answered(false);
     }
     QString ClipboardText() const override { return clipboard_; }
     void SetClipboardText(const QString& text) override { clipboard_ = text; }

@@ -79,6 +79,9 @@ const QStringList& SettingsKeys() {
         QStringLiteral("编辑框_数据库名1"),
         QStringLiteral("编辑框_数据库端口1"),
         QStringLiteral("编辑框_发后延迟"),
+        // Where the seller is told of trouble.
+        QStringLiteral("编辑框_提醒邮箱"),
+        QStringLiteral("编辑框_提醒网址"),
     };
     return keys;
 }
