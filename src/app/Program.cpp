@@ -16,6 +16,7 @@
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/SellerAlerts.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "pages/JournalPage.h"
@@ -105,15 +106,16 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
                                                              *mail_, *chat_, options_.dataDir});
     journal_ = std::make_unique<JournalPage>(*controls_, *dialogs_, ProgramClock(),
                                              engine_->deliveries(), engine_->cycle());
+    notices_ = std::make_unique<peers::ChannelsSellerNotices>(*channels_);
+    alerts_ = std::make_unique<SellerAlerts>(*notices_);
+    alerts_->Watch(engine_->cycle(), [this](const PassRecord& pass) { PassDone(pass); });
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
     controls_->SetOnTextWritten([this](const QString& name) {
         if (name == QStringLiteral("标签_成功次数")) {
             window_->UpdateTrayTip();
         } else if (name == journal_page::kPassLabel) {
-            // The cycle writes its pass line at the end of every pass: the journal page follows.
             if (QWidget* label = window_->Control(name))
                 label->setToolTip(controls_->Text(name));
-            journal_->PassDone();
         }
     });
 
@@ -145,6 +147,8 @@ void Program::Start() {
     window_->SetViewModel(view::kStock, journal_->StockModel(),
                           Widths(JournalPage::StockColumns()));
     window_->SetViewModel(view::kPasses, journal_->PassModel(), Widths(JournalPage::PassColumns()));
+    window_->SetViewModel(view::kUnmatched, journal_->UnmatchedModel(),
+                          Widths(JournalPage::UnmatchedColumns()));
     Connect(pages_->Actions());
     Connect(journal_->Actions());
     Connect(engine_->Actions());
@@ -156,12 +160,15 @@ void Program::Start() {
     if (!storeOpen_) {
         // The window stays usable: empty lists, every store button reporting its failure.
         dialogs_->ShowMessage(QStringLiteral("连接数据库失败！"));
+        alerts_->StoreUnusable(QStringLiteral("打不开：") + store_->store().LastError());
         return;
     }
-    if (opened.ReadOnly())
+    if (opened.ReadOnly()) {
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
+        alerts_->StoreUnusable(QStringLiteral("只能读不能写"));
+    }
     journal_->Open();
     // Low stock shows in the strip before the first pass.
     engine_->cycle().ShowStock();
@@ -180,6 +187,31 @@ void Program::Start() {
     }
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
+}
+
+void Program::PassDone(const PassRecord& pass) {
+    journal_->PassDone();
+    const QString strip = journal_page::kPassLabel;
+    if (pass.read == OrderPageState::LoginPage) {
+        controls_->SetText(strip, QStringLiteral("淘宝登录已失效，请重新登录"));
+        window_->SetWarning(strip, true);
+        if (loginLost_)
+            return;
+        loginLost_ = true;
+        window_->BringPageForward(0);
+        taobao_->ShowLoginPage();
+        window_->AlertInTray(
+            QStringLiteral("淘宝登录已失效"),
+            QStringLiteral("请在“监控淘宝”页重新登录淘宝，登录后会自动接着发货。"));
+        return;
+    }
+    // Logged in again: the next pass reads the list and the deliveries go on by themselves.
+    if (loginLost_ &&
+        (pass.read == OrderPageState::Orders || pass.read == OrderPageState::NoOrders)) {
+        loginLost_ = false;
+        window_->EndTrayAlert();
+    }
+    window_->SetWarning(strip, loginLost_);
 }
 
 void Program::Shutdown() {

@@ -25,6 +25,9 @@ class MailChannel;
 class ChatChannel;
 class WidgetControls;
 class WidgetDialogs;
+class SellerNotices;
+class SellerAlerts;
+struct PassRecord;
 
 // From the command line (ParseCommandLine in app/CommandLine.h).
 struct ProgramOptions {
@@ -62,6 +65,7 @@ class Program : public QObject {
     DeliveryEngine& Engine() { return *engine_; }
     JournalPage& Journal() { return *journal_; }
     WidgetControls& Controls() { return *controls_; }
+    UserDialogs& Dialogs() { return *dialogs_; }
     StoreModule& Store() { return *store_; }
     // Whether start-up opened MDBfahuo.mdb.
     bool StoreOpen() const { return storeOpen_; }
@@ -76,6 +80,10 @@ class Program : public QObject {
 
   private:
     void Connect(const ControlActions& actions);
+    // After every pass: the journal page, and a lost login brought back to the seller (page 1
+    // with the browser at the login page, a tray balloon, the strip in red) until a pass reads
+    // the order list again.
+    void PassDone(const PassRecord& pass);
 
     ProgramOptions options_;
     std::unique_ptr<WidgetDialogs> ownDialogs_;
@@ -94,6 +102,9 @@ class Program : public QObject {
     std::unique_ptr<ChatChannel> chat_;
     std::unique_ptr<DeliveryEngine> engine_;
     std::unique_ptr<JournalPage> journal_;
+    std::unique_ptr<SellerNotices> notices_;
+    std::unique_ptr<SellerAlerts> alerts_;
+    bool loginLost_ = false;
     bool stockRecountQueued_ = false;
     std::function<void()> endProgram_;
     QStringList unwired_;

@@ -196,8 +196,9 @@ void WindowJournalTest::listFiltersAndDetails() {
     QVERIFY(RowIsRed(Journal(), 1));   // a key short
     QVERIFY(!RowIsRed(Journal(), 2));  // all went well
 
+    // Enter in a filter box runs 查询.
     Type(jp::kBuyerBox, QStringLiteral("李四"));
-    Click(jp::kSearch);
+    QTest::keyClick(Show(jp::kBuyerBox), Qt::Key_Return);
     QCOMPARE(Shown(), QStringList{"20241102"});
     QCOMPARE(Controls().Text(jp::kCount), QStringLiteral("共1单"));
 

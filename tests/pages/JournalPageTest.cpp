@@ -58,6 +58,7 @@ class JournalPageTest : public QObject {
     void filtersAndCount();
     void stockAgainstTheThreshold();
     void passesNewestFirst();
+    void unmatchedOrdersListedWithTheirTitles();
 };
 
 void JournalPageTest::buttonsSayWhatHappened() {
@@ -238,6 +239,38 @@ void JournalPageTest::passesNewestFirst() {
     QVERIFY(passes.rows()[0][0] > passes.rows()[1][0]);
     QVERIFY(!passes.Marked(0));
     QVERIFY(passes.Marked(1));
+}
+
+// Orders whose title matches no product are listed with the title, counted in red in the strip
+// and their title copied for a product; a pass without them clears both.
+void JournalPageTest::unmatchedOrdersListedWithTheirTitles() {
+    Desk desk;
+    desk.controls.SetView(view::kUnmatched, desk.page.UnmatchedModel());
+    desk.store.AddCountKeys(kTitle, {"a", "b"});
+    desk.List("61", "amy");
+    desk.orders.orders.append(MakeOrder(QStringLiteral("QQ会员 一个月 自动发货"), "62", "ben"));
+    desk.orders.orders.append(MakeOrder(QStringLiteral("迅雷会员"), "63", "cat"));
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    const TextTableModel& unmatched = *desk.page.UnmatchedModel();
+    QCOMPARE(unmatched.rows(),
+             (QList<QStringList>{{QStringLiteral("QQ会员 一个月 自动发货"), "62", "ben"},
+                                 {QStringLiteral("迅雷会员"), "63", "cat"}}));
+    QVERIFY(unmatched.Marked(0));
+    QCOMPARE(desk.controls.Text(jp::kUnmatchedLabel), QStringLiteral("没有对应产品：2"));
+
+    desk.page.CopyUnmatchedTitle();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("请先在“没有对应产品的订单”里点一下要复制标题的订单。"));
+    desk.controls.Select(view::kUnmatched, 1);
+    desk.page.CopyUnmatchedTitle();
+    QCOMPARE(desk.dialogs.clipboard, QStringLiteral("迅雷会员"));
+
+    desk.orders.orders.clear();
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    QCOMPARE(unmatched.rowCount(), 0);
+    QCOMPARE(desk.controls.Text(jp::kUnmatchedLabel), QString());
 }
 
 QTEST_GUILESS_MAIN(JournalPageTest)
