@@ -62,13 +62,14 @@ int RunJournal(const QStringList& argv) {
     if (const QStringList unknown =
             args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--order")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     LocalStore store;
     if (!QFileInfo::exists(path) || !store.OpenExisting(path))
-        return Fail(QStringLiteral("no usable store at %1: %2").arg(path, store.LastError()));
+        return Fail(QStringLiteral("%1 没有能用的数据库：%2").arg(path, store.LastError()));
     DeliveryJournal journal(store);
     QList<JournalEntry> entries;
     if (args.Has(QStringLiteral("--order"))) {
@@ -94,7 +95,9 @@ int RunJournal(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("journal"),
-     QStringLiteral("journal [--data-dir DIR] [--order NUMBER]   the delivery journal as JSON"),
+     QStringLiteral(
+         "journal [--data-dir 文件夹] [--order 订单编号]\n"
+         "      以 JSON 列出发货记录：每单发了什么、邮件、淘宝发货、千牛和网站各步的结果"),
      RunJournal});
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "app/ControlDefaults.h"
 #include "app/SettingsFile.h"
 #include "channels/ChannelsModule.h"
+#include "channels/SellerNoticeChannels.h"
 #include "cli/CliCommand.h"
 #include "engine/ChannelsPeers.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/SellerAlerts.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "platform/EventLoopClock.h"
@@ -94,18 +96,19 @@ int RunPass(const QStringList& argv) {
                           QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
                           QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     bool passesOk = true;
     const int passes = args.Value(QStringLiteral("--passes"), QStringLiteral("1")).toInt(&passesOk);
     if (!passesOk || passes < 1)
-        return Fail(QStringLiteral("--passes needs a number of at least 1"));
+        return Fail(QStringLiteral("--passes 要是不小于 1 的整数"));
     if (!args.Has(QStringLiteral("--cookies")))
-        return Fail(QStringLiteral("--cookies FILE is needed: the seller's Taobao login"));
+        return Fail(QStringLiteral("要有 --cookies 文件：卖家的淘宝登录"));
     QFile cookieFile(args.Value(QStringLiteral("--cookies")));
     if (!cookieFile.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1").arg(cookieFile.fileName()));
+        return Fail(QStringLiteral("读不了 %1").arg(cookieFile.fileName()));
     const std::optional<QList<QNetworkCookie>> cookies =
         ReadNetscapeCookies(cookieFile.readAll(), &error);
     if (!cookies)
@@ -115,18 +118,18 @@ int RunPass(const QStringList& argv) {
             ? TaobaoHosts::ForBase(args.Value(QStringLiteral("--taobao-base")))
             : TaobaoHosts{};
     if (!hosts)
-        return Fail(QStringLiteral("--taobao-base needs an http or https address"));
+        return Fail(QStringLiteral("--taobao-base 要跟一个 http 或 https 网址"));
 
     const bool dryRun = args.Has(QStringLiteral("--dry-run"));
     QString dataDir = DataDir(args);
     const QString storePath = QDir(dataDir).absoluteFilePath(LocalStore::FileName());
     if (!QFileInfo::exists(storePath))
-        return Fail(QStringLiteral("no store at %1").arg(storePath));
+        return Fail(QStringLiteral("%1 没有数据库").arg(storePath));
     // A dry run works on a copy of the store, so that nothing of the seller's can change.
     QTemporaryDir scratch;
     if (dryRun) {
         if (!scratch.isValid() || !QFile::copy(storePath, scratch.filePath(LocalStore::FileName())))
-            return Fail(QStringLiteral("cannot copy %1 for the dry run").arg(storePath));
+            return Fail(QStringLiteral("试运行要复制 %1，复制不了").arg(storePath));
         dataDir = scratch.path();
     }
 
@@ -140,17 +143,26 @@ int RunPass(const QStringList& argv) {
     else
         clock = std::make_unique<EventLoopClock>();
 
+    // The seller hears of what the window would tell: the notifications go out here too (not
+    // in a dry run, which sends nothing), and each one's outcome is a line on stderr.
+    const std::unique_ptr<WindowSystem> windows = MakeSystemWindowSystem();
+    ChannelsModule channels(controls, dialogs, *clock, *windows);
+    channels.Notices().SetReport([](const QString& line) { Line(line); });
+    peers::ChannelsSellerNotices notices(channels);
+    SellerAlerts alerts(notices);
+
     StoreModule store(*clock);
-    if (!store.Open(dataDir))
-        return Fail(QStringLiteral("%1 is not a usable store: %2")
-                        .arg(storePath, store.store().LastError()));
+    if (!store.Open(dataDir)) {
+        if (!dryRun)
+            alerts.StoreUnusable(QStringLiteral("打不开：") + store.store().LastError());
+        return Fail(
+            QStringLiteral("%1 不是能用的数据库：%2").arg(storePath, store.store().LastError()));
+    }
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     TaobaoModule taobao(controls, dialogs, *clock, *hosts);
     for (const QNetworkCookie& c : *cookies)
         taobao.cookieJar()->insertCookie(c);
-    const std::unique_ptr<WindowSystem> windows = MakeSystemWindowSystem();
-    ChannelsModule channels(controls, dialogs, *clock, *windows);
 
     peers::TaobaoOrders orders(taobao);
     peers::StoreKeys views(store);
@@ -159,6 +171,8 @@ int RunPass(const QStringList& argv) {
     DeliveryEngine engine(DeliveryPeers{controls, *clock, dialogs, orders, store.journal(), views,
                                         mail, chat, dataDir});
     MonitorCycle& cycle = engine.cycle();
+    if (!dryRun)
+        alerts.Watch(cycle);
 
     QJsonArray plans;
     for (int n = 1; n <= passes; ++n) {
@@ -169,7 +183,8 @@ int RunPass(const QStringList& argv) {
         } else {
             pass = cycle.RunPass();
         }
-        Line(QStringLiteral("pass %1: %2 %3; %4").arg(n).arg(pass.time, pass.outcome, pass.note));
+        Line(
+            QStringLiteral("第%1次扫描：%2 %3；%4").arg(n).arg(pass.time, pass.outcome, pass.note));
         if (n < passes)
             cycle.PauseAfterPass();
     }
@@ -180,8 +195,9 @@ int RunPass(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("pass"),
-     QStringLiteral("pass --data-dir DIR --cookies FILE [--taobao-base URL] [--passes N] "
-                    "[--skip-waits] [--dry-run]   run passes of the monitor cycle"),
+     QStringLiteral("pass --data-dir 文件夹 --cookies 文件 [--taobao-base 网址] [--passes 次数] "
+                    "[--skip-waits] [--dry-run]\n"
+                    "      不开窗口扫描订单并发货，和窗口里点“开始”一样；--dry-run 只列出会发什么"),
      RunPass});
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <QUuid>
 #include <QtTest>
 
+#include "app/ProfileFile.h"
 #include "support/CliRunner.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
+#include "taobao/RawHttpServer.h"
 #include "taobao/SharedCookieJar.h"
 #include "taobao/TaobaoSim.h"
 
@@ -139,6 +141,31 @@ bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
                 .isEmpty();
 }
 
+// Runs fahuo-cli while this process goes on serving its own servers (the robot below).
+CliResult RunCliServing(const QStringList& args) {
+    QProcess p;
+    p.start(BinDir() + QStringLiteral("/fahuo-cli"), args);
+    CliResult r;
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QString RobotText(const RawHttpServer& robot, int i) {
+    return QJsonDocument::fromJson(robot.requests.value(i).body)
+        .object()
+        .value("text")
+        .toObject()
+        .value("content")
+        .toString();
+}
+
 }  // namespace
 
 class PassCommandTest : public QObject {
@@ -149,6 +176,7 @@ class PassCommandTest : public QObject {
     void dryRunChangesNothing();
     void refusedConsignmentSpendsTheKeysOnce();
     void endedBetweenKeysAndMailSendsTheSameKeys();
+    void theSellerIsToldAtTheRobot();
     void argumentFaults_data();
     void argumentFaults();
 };
@@ -301,6 +329,54 @@ void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
         QVERIFY2(mails[0].text.contains(key), qPrintable(mails[0].text));
 }
 
+// An order whose title matches no product, then the shop ending the login: each pass POSTs a
+// notification to the group robot set in confi.ini, naming the shop, the order and what to do.
+void PassCommandTest::theSellerIsToldAtTheRobot() {
+    RawHttpServer robot;
+    robot.responses = {RawHttpServer::Response(R"({"errcode":0,"errmsg":"ok"})")};
+    Shop shop;
+    QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
+    const QString title = QStringLiteral("没有这个产品 标题");
+    shop.sim().Reset(QJsonObject{
+        {"orders",
+         QJsonArray{Order(title, QStringLiteral("小李"), shop.Email("li"), "7001", "9.00", 1)}}});
+    ProfileFile settings;
+    const QString ini = QDir(shop.Data()).filePath("confi.ini");
+    QVERIFY(settings.Load(ini));
+    settings.SetValue(QStringLiteral("编辑框"), QStringLiteral("编辑框_提醒网址"),
+                      robot.Url("/cgi-bin/webhook/send?key=k"));
+    settings.SetValue(QStringLiteral("编辑框"), QStringLiteral("编辑框_卖家旺旺"),
+                      QStringLiteral("演示小店"));
+    QVERIFY(settings.Save(ini));
+
+    CliResult r = RunCliServing(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("没有对应产品1单")), r.err);
+    auto told = [&robot](int from) {
+        QStringList texts;
+        for (int i = from; i < robot.requests.size(); ++i)
+            texts.append(RobotText(robot, i));
+        return texts;
+    };
+    const QStringList aboutTheOrder = told(0).filter(QStringLiteral("订单7001"));
+    QCOMPARE(aboutTheOrder.size(), 1);
+    for (const QString& part : {QStringLiteral("店铺：演示小店"), QStringLiteral("买家小李"), title,
+                                QStringLiteral("淘宝后台产品添加过来")})
+        QVERIFY2(aboutTheOrder[0].contains(part), qPrintable(aboutTheOrder[0]));
+    // The demo shop's three card-key lines hold 3 keys each, below the threshold of 10.
+    QCOMPARE(told(0).filter(QStringLiteral("的未用卡密只剩3个")).size(), 3);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("提醒网址：已收到")), r.err);
+
+    const int before = robot.requests.size();
+    shop.sim().LogOutEveryone();
+    r = RunCliServing(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("未登录淘宝")), r.err);
+    const QStringList loginLost = told(before).filter(QStringLiteral("淘宝登录已失效"));
+    QCOMPARE(loginLost.size(), 1);
+    QVERIFY2(loginLost[0].contains(QStringLiteral("重新登录")), qPrintable(loginLost[0]));
+}
+
 void PassCommandTest::argumentFaults_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
@@ -309,7 +385,7 @@ void PassCommandTest::argumentFaults_data() {
     QTest::newRow("passes not a number")
         << QStringList{"pass", "--cookies", "x", "--passes", "many"} << "--passes";
     QTest::newRow("journal of no store")
-        << QStringList{"journal", "--data-dir", "/nowhere"} << "no usable store";
+        << QStringList{"journal", "--data-dir", "/nowhere"} << "没有能用的数据库";
 }
 
 void PassCommandTest::argumentFaults() {
