@@ -132,7 +132,8 @@ void DeliverJournaled(DeliveryJournal& journal, int n, JournaledTimes& times,
     QElapsedTimer part;
     part.start();
     const JournalEntry order = NewEntry(n);
-    if (journal.Find(order.orderNumber) || !journal.LastError().isEmpty() || !journal.Ready())
+    if (journal.Find(order.orderNumber, order.orderId) || !journal.LastError().isEmpty() ||
+        !journal.Ready())
         Fail(QStringLiteral("order %1 looked up: %2").arg(order.orderNumber, journal.LastError()));
     times.lookUp.append(MsSince(part));
     part.restart();

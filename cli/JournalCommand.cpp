@@ -1,10 +1,12 @@
 // fahuo-cli journal: the delivery journal of a data folder as JSON, what each order got and what
 // became of each step, for scripts and for answering a buyer who writes "I got nothing".
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 
 #include "cli/CliCommand.h"
 #include "store/DeliveryJournal.h"
@@ -51,8 +53,42 @@ QJsonObject EntryJson(const JournalEntry& e) {
         {"firstDelivered", e.firstDelivered},
         {"lastAttempt", e.lastAttempt},
         {"problem", e.HasProblem()},
+        {"status", e.status},
+        {"note", e.note},
+        {"counted", e.counted},
+        {"nextTry", e.nextTry ? QDateTime::fromSecsSinceEpoch(e.nextTry).toString(
+                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              : QString()},
     };
 }
+
+QJsonArray HistoryJson(const QList<StepAttempt>& history) {
+    QJsonArray out;
+    for (const StepAttempt& a : history)
+        out.append(QJsonObject{{"time", a.time},
+                               {"step", a.step},
+                               {"outcome", a.outcome.state},
+                               {"detail", a.outcome.detail},
+                               {"to", a.to}});
+    return out;
+}
+
+// The array is written entry by entry as the rows are read, so a journal of any size prints in
+// the memory of one entry.
+class JsonArrayOut {
+  public:
+    JsonArrayOut() { std::fputs("[", stdout); }
+    ~JsonArrayOut() { std::fputs(first_ ? "]\n" : "\n]\n", stdout); }
+    void Add(const QJsonObject& entry) {
+        std::fputs(first_ ? "\n" : ",\n", stdout);
+        first_ = false;
+        const QByteArray bytes = QJsonDocument(entry).toJson(QJsonDocument::Compact);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    }
+
+  private:
+    bool first_ = true;
+};
 
 int RunJournal(const QStringList& argv) {
     CliArgs args;
@@ -71,26 +107,29 @@ int RunJournal(const QStringList& argv) {
     if (!QFileInfo::exists(path) || !store.OpenExisting(path))
         return Fail(QStringLiteral("%1 没有能用的数据库：%2").arg(path, store.LastError()));
     DeliveryJournal journal(store);
-    QList<JournalEntry> entries;
+    // A journal of an earlier version is brought up to date first (nothing is lost).
+    if (!journal.Ready() && !DeliveryJournal::EnsureTables(store, &error))
+        return Fail(QStringLiteral("cannot read the delivery journal of %1: %2").arg(path, error));
     if (args.Has(QStringLiteral("--order"))) {
-        if (std::optional<JournalEntry> e = journal.Find(args.Value(QStringLiteral("--order"))))
-            entries.append(*e);
-    } else if (journal.Ready()) {
-        // Newest first in pages; printed in the order the orders were first delivered.
-        for (qint64 before = 0;;) {
-            const QList<JournalEntry> page = journal.List({}, before, 1000);
-            if (page.isEmpty())
-                break;
-            entries += page;
-            before = page.last().id;
+        // One order: each of its sub-orders with the history of every step.
+        const QList<JournalEntry> entries =
+            journal.FindOrder(args.Value(QStringLiteral("--order")));
+        if (!journal.LastError().isEmpty())
+            return Fail(journal.LastError());
+        JsonArrayOut out;
+        for (const JournalEntry& e : entries) {
+            QJsonObject json = EntryJson(e);
+            json.insert(QStringLiteral("history"), HistoryJson(journal.History(e.id)));
+            out.Add(json);
         }
-        std::reverse(entries.begin(), entries.end());
+        return 0;
     }
-    QJsonArray out;
-    for (const JournalEntry& e : entries)
-        out.append(EntryJson(e));
-    Print(QString::fromUtf8(QJsonDocument(out).toJson()));
-    return 0;
+    bool ok = true;
+    {
+        JsonArrayOut out;
+        ok = journal.ForEach({}, [&out](const JournalEntry& e) { out.Add(EntryJson(e)); });
+    }
+    return ok ? 0 : Fail(journal.LastError());
 }
 
 const bool registered = RegisterCommand(

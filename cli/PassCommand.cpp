@@ -168,8 +168,9 @@ int RunPass(const QStringList& argv) {
     peers::StoreKeys views(store);
     peers::ChannelsMail mail(channels);
     peers::ChannelsChat chat(channels);
+    // A dry run tells nobody anything.
     DeliveryEngine engine(DeliveryPeers{controls, *clock, dialogs, orders, store.journal(), views,
-                                        mail, chat, dataDir});
+                                        mail, chat, dataDir, dryRun ? nullptr : &notices});
     MonitorCycle& cycle = engine.cycle();
     if (!dryRun)
         alerts.Watch(cycle);

@@ -101,12 +101,12 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
     keys_ = std::make_unique<peers::StoreKeys>(*store_);
     mail_ = std::make_unique<peers::ChannelsMail>(*channels_);
     chat_ = std::make_unique<peers::ChannelsChat>(*channels_);
-    engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{*controls_, ProgramClock(), *dialogs_,
-                                                             *orders_, store_->journal(), *keys_,
-                                                             *mail_, *chat_, options_.dataDir});
+    notices_ = std::make_unique<peers::ChannelsSellerNotices>(*channels_);
+    engine_ = std::make_unique<DeliveryEngine>(
+        DeliveryPeers{*controls_, ProgramClock(), *dialogs_, *orders_, store_->journal(), *keys_,
+                      *mail_, *chat_, options_.dataDir, notices_.get()});
     journal_ = std::make_unique<JournalPage>(*controls_, *dialogs_, ProgramClock(),
                                              engine_->deliveries(), engine_->cycle());
-    notices_ = std::make_unique<peers::ChannelsSellerNotices>(*channels_);
     alerts_ = std::make_unique<SellerAlerts>(*notices_);
     alerts_->Watch(engine_->cycle(), [this](const PassRecord& pass) { PassDone(pass); });
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });

@@ -100,9 +100,10 @@ class Program : public QObject {
     std::unique_ptr<KeyViews> keys_;
     std::unique_ptr<MailChannel> mail_;
     std::unique_ptr<ChatChannel> chat_;
+    // Before the engine, which keeps a pointer to it.
+    std::unique_ptr<SellerNotices> notices_;
     std::unique_ptr<DeliveryEngine> engine_;
     std::unique_ptr<JournalPage> journal_;
-    std::unique_ptr<SellerNotices> notices_;
     std::unique_ptr<SellerAlerts> alerts_;
     bool loginLost_ = false;
     bool stockRecountQueued_ = false;

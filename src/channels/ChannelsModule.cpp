@@ -32,9 +32,10 @@ bool ChannelsModule::SendMail(const QString& address, const QString& password,
                               const QString& subject, const QString& body,
                               const QString& attachmentName, const QString& attachmentPath,
                               const QString& recipient, const QString& server, const QString& port,
-                              const QString& replyWait, QString* error) {
+                              const QString& replyWait, QString* error,
+                              const std::function<bool()>& beforeEnd) {
     return fahuo::SendMail(*mail_, address, password, subject, body, attachmentName, attachmentPath,
-                           recipient, server, port, replyWait, error);
+                           recipient, server, port, replyWait, error, beforeEnd);
 }
 
 ChatOutcome ChannelsModule::SendChatMessage(const QString& sellerNick, const QString& buyerNick,

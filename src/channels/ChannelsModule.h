@@ -51,7 +51,8 @@ class ChannelsModule {
     bool SendMail(const QString& address, const QString& password, const QString& subject,
                   const QString& body, const QString& attachmentName, const QString& attachmentPath,
                   const QString& recipient, const QString& server, const QString& port,
-                  const QString& replyWait, QString* error = nullptr);
+                  const QString& replyWait, QString* error = nullptr,
+                  const std::function<bool()>& beforeEnd = {});
 
     // One chat text to a buyer through Qianniu. The callers remove all spaces from both nicks
     // and trim the path (WwcmdPath()); the text goes unchanged. Nothing is typed unless the

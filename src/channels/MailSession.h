@@ -20,7 +20,7 @@ class MailSession {
     // attachments are cleared afterwards, whatever the outcome.
     bool Send(const QString& subject, const QString& body, const QString& recipient,
               const QByteArray& attachmentData, bool attach, const QString& attachmentName,
-              QString* error);
+              QString* error, const std::function<bool()>& beforeEnd = {});
 
   private:
     SmtpClient& client_;

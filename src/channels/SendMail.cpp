@@ -25,7 +25,8 @@ QByteArray ReadWhole(const QString& path) {
 bool SendMail(SmtpClient& client, const QString& address, const QString& password,
               const QString& subject, const QString& body, const QString& attachmentName,
               const QString& attachmentPath, const QString& recipient, const QString& server,
-              const QString& port, const QString& replyWait, QString* error) {
+              const QString& port, const QString& replyWait, QString* error,
+              const std::function<bool()>& beforeEnd) {
     MailSession session(client);
     if (!session.Connect(address, password, server, ToInt(port), ToInt(replyWait))) {
         if (error)
@@ -34,7 +35,7 @@ bool SendMail(SmtpClient& client, const QString& address, const QString& passwor
     }
     QString failure;
     const bool sent = session.Send(subject, body, recipient, ReadWhole(attachmentPath), true,
-                                   attachmentName, &failure);
+                                   attachmentName, &failure, beforeEnd);
     if (error)
         *error = failure;
     return sent;

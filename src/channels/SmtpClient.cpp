@@ -404,8 +404,18 @@ bool SmtpClient::Connect(const QString& host, int port, const QString& user,
     return true;
 }
 
+// Without the mail's end the server keeps nothing: dropping the connection discards it.
+bool SmtpClient::EndAllowed(const std::function<bool()>& beforeEnd) {
+    if (beforeEnd())
+        return true;
+    lastError_ = QStringLiteral("邮件没有发出：本地数据库记不下这次发送，或别的程序已在发这封信");
+    DropConnection();
+    return false;
+}
+
 QString SmtpClient::Send(const QString& subject, const QString& body, const QString& recipient,
-                         const QString& senderAddress, const QString& senderName) {
+                         const QString& senderAddress, const QString& senderName,
+                         const std::function<bool()>& beforeEnd) {
     if (busy_)
         return kBusy;
     BusyGuard guard(busy_);
@@ -426,7 +436,10 @@ QString SmtpClient::Send(const QString& subject, const QString& body, const QStr
                       Command("RCPT TO:<" + recipient.toUtf8() + ">", {250, 251}, &reply,
                               QStringLiteral("SMTP服务器拒绝了收信人")) &&
                       Command("DATA", {354}, &reply, QStringLiteral("SMTP服务器拒绝了DATA")) &&
-                      Command(data + ".", {250}, &reply, QStringLiteral("SMTP服务器拒绝了这封信"));
+                      (!beforeEnd || socket_->write(data) == data.size()) &&
+                      (!beforeEnd || EndAllowed(beforeEnd)) &&
+                      Command(beforeEnd ? QByteArray(".") : data + ".", {250}, &reply,
+                              QStringLiteral("SMTP服务器拒绝了这封信"));
     if (sent)
         return {};
     const QString error = lastError_;

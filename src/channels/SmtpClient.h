@@ -38,8 +38,11 @@ class SmtpClient : public QObject {
     void ClearAttachments() { attachments_.clear(); }
 
     // Sends one mail over the held connection; an empty text on success, else what went wrong.
+    // beforeEnd, when given, runs once the server has the whole mail but its end: false drops
+    // the connection, so the server discards the mail.
     QString Send(const QString& subject, const QString& body, const QString& recipient,
-                 const QString& senderAddress, const QString& senderName);
+                 const QString& senderAddress, const QString& senderName,
+                 const std::function<bool()>& beforeEnd = {});
 
   private:
     enum class Awaited { Done, TimedOut, Closed, Failed, TooLong };
@@ -58,6 +61,7 @@ class SmtpClient : public QObject {
     // connection or a reply not in `accepted`.
     bool Command(const QByteArray& line, QList<int> accepted, Reply* reply, const QString& refusal);
     QString FailureText(Awaited awaited) const;
+    bool EndAllowed(const std::function<bool()>& beforeEnd);
     bool Greet(const QString& user, const QString& password);
     bool StartTls();
     QByteArray LocalName() const;

@@ -76,53 +76,84 @@ SiteRow CountedOrderRow(const JournalEntry& e, const QString& database, const QS
 
 }  // namespace
 
-// The row is written once per order: an order that comes back writes nothing more once its row
-// is in, and a row whose writing was cut short (the program ended in the middle) is looked for
-// before it is written again.
-void Deliveries::RemoteRowStep(JournalEntry& entry, const ProductRecord& product) {
+// The row is written once per sub-order. One that failed, or whose writing was cut short (the
+// program ended, the connection dropped after the statement went), is looked for on the server
+// before it is written again: the server may have taken it.
+bool Deliveries::RemoteRowStep(JournalEntry& entry, const ProductRecord* product) {
     if (entry.method != method::kTimedAccount && entry.method != method::kCountedOrder) {
         entry.remoteRow = {step::kNone, {}};
-        return;
+        return true;
     }
-    if (entry.remoteRow.state == step::kWritten)
-        return;
+    const QString state = entry.remoteRow.state;
+    if (state != step::kNotYet && state != step::kFailed && state != step::kPending)
+        return true;
     if (!Ticked(u"选择框_网验开关")) {
-        entry.remoteRow = {step::kOff, {}};
-        return;
+        if (state == step::kNotYet)
+            entry.remoteRow = {step::kOff, {}};
+        return true;
     }
     const bool counted = entry.method == method::kCountedOrder;
-    const SiteRow row =
-        counted ? CountedOrderRow(entry, Text(u"编辑框_数据库名1"), Text(u"编辑框_数据库订单表"))
-                : AccountRow(entry, product, Text(u"编辑框_计时网验数据库"),
-                             Text(u"编辑框_计时网验数据表"), Text(u"编辑框_卖家旺旺"));
+    std::optional<ProductRecord> stored;
+    if (!product && !counted && (stored = StoredProduct(entry.productTitle)))
+        product = &*stored;
+    bool owned = true;
+    StepOutcome outcome;
     {
         RemoteDb remote(p_.controls, p_.clock, kDeliveryConnection);
-        if (!remote.OpenRemoteDb()) {
-            entry.remoteRow = {step::kFailed,
-                               QStringLiteral("连接数据库失败：") + remote.LastError()};
-            if (counted)
+        if (!counted && !product) {
+            // The account row carries the product's prices: without the product it cannot be
+            // written as it should.
+            outcome = {step::kFailed,
+                       QStringLiteral("产品“%1”已经不在产品表里").arg(entry.productTitle)};
+        } else if (!remote.OpenRemoteDb()) {
+            outcome = {step::kFailed, QStringLiteral("连接数据库失败：") + remote.LastError()};
+            // Told at the delivery; the retries that follow are in the journal.
+            if (counted && state == step::kNotYet)
                 p_.dialogs.ShowMessage(QStringLiteral(
                     "订单添加失败，数据库连接失败，可能是IP地址不对！或者服务器上防火墙端口例外，"
                     "服务器安全狗网络防火墙中加端口允许一切"));
-        } else if (row.table.isEmpty()) {
-            entry.remoteRow = {step::kFailed, QStringLiteral("数据库名或表名为空")};
-        } else if (entry.remoteRow.state == step::kPending &&
-                   remote.HasRow(row.find, {entry.orderNumber}).value_or(false)) {
-            entry.remoteRow = {step::kWritten, QStringLiteral("上次已写入")};
         } else {
-            entry.remoteRow = {step::kPending, {}};
-            Record(entry);
-            // A lenient server may take the row and still change a value (a character its
-            // column cannot hold becomes "?"): its warnings go with the outcome.
-            if (remote.ExecuteSql(row.insert, row.values))
-                entry.remoteRow = {step::kWritten, remote.LastWarnings()};
-            else
-                entry.remoteRow = {step::kFailed, remote.LastError()};
-            Record(entry);
+            const SiteRow row =
+                counted ? CountedOrderRow(entry, Text(u"编辑框_数据库名1"),
+                                          Text(u"编辑框_数据库订单表"))
+                        : AccountRow(entry, *product, Text(u"编辑框_计时网验数据库"),
+                                     Text(u"编辑框_计时网验数据表"), Text(u"编辑框_卖家旺旺"));
+            std::optional<bool> there = false;
+            if (state != step::kNotYet && !row.table.isEmpty())
+                there = remote.HasRow(row.find, {entry.orderNumber});
+            if (row.table.isEmpty()) {
+                outcome = {step::kFailed, QStringLiteral("数据库名或表名为空")};
+            } else if (!there) {
+                outcome = {step::kFailed,
+                           QStringLiteral("核对网站上是否已有这一行时出错：") + remote.LastError()};
+            } else if (*there) {
+                outcome = {step::kWritten, QStringLiteral("上次已写入")};
+            } else {
+                const StoreResult claimed =
+                    p_.journal.Claim(entry, stepname::kRemoteRow, step::kPending,
+                                     {step::kNotYet, step::kFailed, step::kPending});
+                if (!claimed) {
+                    outcome = {step::kFailed,
+                               QStringLiteral("本地数据库写不进去，没有写入：") + claimed.error};
+                } else if (claimed.rowsAffected == 0) {
+                    owned = false;
+                } else if (remote.ExecuteSql(row.insert, row.values)) {
+                    // A lenient server may take the row and still change a value (a character
+                    // its column cannot hold becomes "?"): its warnings go with the outcome.
+                    outcome = {step::kWritten, remote.LastWarnings()};
+                } else {
+                    outcome = {step::kFailed, remote.LastError()};
+                }
+            }
         }
         remote.CloseRemoteDb();
     }
+    if (!owned)
+        return false;
+    entry.remoteRow = outcome;
+    Attempt(entry, stepname::kRemoteRow, outcome);
     p_.clock.Delay(2000);
+    return true;
 }
 
 }  // namespace fahuo

@@ -19,7 +19,7 @@ std::optional<SendingMailbox> ChannelsMail::PickSendingMailbox() {
 bool ChannelsMail::SendMail(const DeliveryMail& m, QString* error) {
     return channels_.SendMail(m.from.address, m.from.password, m.subject, m.body, m.attachmentName,
                               m.attachmentFile, m.recipient, m.from.server, m.from.port,
-                              m.replyWait, error);
+                              m.replyWait, error, m.beforeEnd);
 }
 
 bool ChannelsChat::SendChatMessage(const QString& sellerNick, const QString& buyerNick,

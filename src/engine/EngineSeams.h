@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "taobao/Consignment.h"
@@ -46,6 +47,10 @@ struct DeliveryMail {
     QString attachmentFile;
     QString recipient;
     QString replyWait;  // text of 编辑框_发件箱延时
+    // Called once the server has the whole mail but its end, the point after which it cannot be
+    // known whether the mail arrived if the program ends; false drops the mail unsent. Empty: no
+    // such check.
+    std::function<bool()> beforeEnd;
 };
 
 class MailChannel {

@@ -1,11 +1,10 @@
 // The keys of the three methods that take them from the local store.
-#include <QFileInfo>
+#include <QDir>
 #include <algorithm>
 
 #include "engine/Deliveries.h"
 #include "engine/DeliveryMethod.h"
 #include "engine/KeyFile.h"
-#include "engine/Signatures.h"
 #include "text/TextRules.h"
 
 namespace fahuo {
@@ -24,6 +23,11 @@ QString KeyLines(const QStringList& keys, qint64 owed, const QString& tail) {
     for (qint64 i = 0; i < lines; ++i)
         text += (i < keys.size() ? keys[i] : QString()) + tail + kCrLf;
     return text;
+}
+
+bool IsKeyMethod(const QString& m) {
+    return m == method::kDirectCount || m == method::kCardKeyWithPeriod ||
+           m == method::kMultiSpecCardKeys;
 }
 
 }  // namespace
@@ -55,13 +59,28 @@ KeyRequest Deliveries::RequestFor(const JournalEntry& entry) const {
     return request;
 }
 
-bool Deliveries::TakeMissingKeys(JournalEntry& entry) {
-    if (entry.KeysMissing() == 0)
+bool Deliveries::KeyInStock(const JournalEntry& entry) {
+    if (!Ticked(u"选择框_发卡开关"))
         return false;
+    KeyRequest one = RequestFor(entry);
+    one.count = std::min<qint64>(one.count, 1);
+    return !p_.journal.PeekKeys(one).isEmpty();
+}
+
+bool Deliveries::CompleteKeys(JournalEntry& entry) {
+    // With the key switch off no key is taken, not even one still owed.
+    if (!Ticked(u"选择框_发卡开关") || !IsKeyMethod(entry.method))
+        return entry.KeysMissing() == 0;
+    const qsizetype before = entry.keys.size();
     const StoreResult taken = p_.journal.TakeMissing(entry, RequestFor(entry));
     if (!taken)
         lastStoreError_ = taken.error;
-    return taken && taken.rowsAffected > 0;
+    if (entry.keys.size() > before) {
+        RefreshKeyView(entry);
+        Attempt(entry, stepname::kKeys,
+                {step::kSent, QStringLiteral("补上%1个卡密").arg(entry.keys.size() - before)});
+    }
+    return entry.KeysMissing() == 0;
 }
 
 void Deliveries::RefreshKeyView(const JournalEntry& entry) {
@@ -72,25 +91,14 @@ void Deliveries::RefreshKeyView(const JournalEntry& entry) {
         p_.views.RefreshCardKeyView();
 }
 
-QString Deliveries::AttachmentFor(const OrderRecord& order, const ProductRecord& product,
-                                  const JournalEntry& entry) {
-    QString attachment = AttachmentPath(product.field(ProductRecord::Attachment));
-    if (entry.method != method::kDirectCount)
-        return attachment;
-    // A large delivery also writes its keys to a file, which then goes out as the attachment
-    // under the product's attachment name; the test is made again for the mail, with the
-    // settings as they are then.
-    if (Ticked(u"选择框_发卡开关") && IsLargeDelivery(entry.keysOwed))
-        WriteKeyFile(KeyFilePath(order), entry.keysText);
-    if (Ticked(u"选择框_发送邮件开关") && IsLargeDelivery(entry.keysOwed)) {
-        attachment = KeyFilePath(order);
-        if (!QFileInfo::exists(attachment))
-            WriteKeyFile(attachment, entry.keysText);
-    }
-    return attachment;
+QString Deliveries::KeyFilePath(const OrderRecord& order) const {
+    const QString name = KeyFileName(order.orderNumber, order.buyerNick);
+    return p_.dataDir.isEmpty() ? name : QDir(p_.dataDir).filePath(name);
 }
 
-QString Deliveries::JournaledAttachment(const JournalEntry& entry) {
+// A large count-key delivery also writes its keys to a file, which goes out as the attachment
+// under the product's attachment name; the test is made with the settings as they are then.
+QString Deliveries::AttachmentOf(const JournalEntry& entry) {
     if (entry.method == method::kDirectCount && IsLargeDelivery(entry.keysOwed)) {
         const QString path = KeyFilePath(OrderOf(entry));
         WriteKeyFile(path, entry.keysText);
@@ -99,32 +107,15 @@ QString Deliveries::JournaledAttachment(const JournalEntry& entry) {
     return AttachmentPath(entry.mailAttachment);
 }
 
-std::optional<JournalEntry> Deliveries::DeliverMissingKeys(const QString& orderNumber) {
+std::optional<JournalEntry> Deliveries::DeliverMissingKeys(qint64 id) {
     lastStoreError_.clear();
-    std::optional<JournalEntry> entry = p_.journal.Find(orderNumber);
-    if (!entry)
-        return std::nullopt;
-    if (!TakeMissingKeys(*entry))
-        return entry;  // nothing owed, none in stock, or the store failed (LastStoreError)
-    RefreshKeyView(*entry);
-    entry->keysText = KeysTextOf(*entry);
-    // The mail again with every key the order has now, in the product's words where it still
-    // exists.
-    bool productFound = false;
-    const ProductRecord product = StoredProduct(entry->productTitle, &productFound);
-    if (productFound) {
-        const FilledTemplates filled = Fill(OrderOf(*entry), product, *entry);
-        entry->mailSubject = filled.subject;
-        entry->mailBody = filled.body + LongSignature();
-        entry->mailAttachment = product.field(ProductRecord::Attachment);
-    } else {
-        entry->mailBody = entry->keysText + LongSignature();
-    }
-    if (entry->mailTo.isEmpty())
-        entry->mailTo = entry->buyerEmail;
-    SendJournaledMail(*entry, JournaledAttachment(*entry));
-    Record(*entry);
-    return entry;
+    std::optional<JournalEntry> entry = p_.journal.FindById(id);
+    if (!entry || Busy(id) || entry->KeysMissing() == 0)
+        return entry;
+    handled_.insert(id);
+    // The rest of the delivery follows at once, as the cycle would do at its next pass.
+    Advance(*entry, nullptr, false);
+    return p_.journal.FindById(id).value_or(*entry);
 }
 
 }  // namespace fahuo

@@ -89,15 +89,22 @@ PassRecord MonitorCycle::RunPass() {
     controls_.SetText(kPassLabel, QStringLiteral("正在扫描…"));
     const OrderListRead read = ReadOrders();
     DeliveryJournal& journal = deliveries_.journal();
+    deliveries_.BeginPass();
+    if (!resumed_ && journal.Ready()) {
+        deliveries_.ResumeInterrupted();
+        resumed_ = true;
+    }
     int confirmed = 0;
+    // Only a list that was really read tells which sub-orders have left it.
     if (ListWasRead(read.state)) {
-        QStringList listed;
+        QList<SubOrderKey> listed;
         for (const OrderRecord& o : read.orders)
-            listed.append(o.orderNumber);
-        confirmed = journal.ConfirmConsignments(listed);
+            listed.append({o.orderNumber, o.orderId});
+        confirmed = journal.ConfirmConsignments(listed, FormatDateTime(clock_.Now()));
     }
 
-    int delivered = 0, again = 0, unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
+    int delivered = 0, listedAgain = 0, resumed = 0, completed = 0, shortOfKeys = 0, conflicts = 0,
+        unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
     QString storeError;
     QList<OrderRecord> unmatchedOrders;
     const QList<qsizetype> matches = MatchOrders();
@@ -112,8 +119,7 @@ PassRecord MonitorCycle::RunPass() {
             const ProductRecord product = productCache_[matched];
             const DeliveryResult result = deliveries_.Deliver(order, product);
             // Sent, but its outcome could not be written down: the seller must hear of it.
-            if ((result == DeliveryResult::Delivered || result == DeliveryResult::DeliveredAgain) &&
-                !deliveries_.LastStoreError().isEmpty()) {
+            if (result != DeliveryResult::StoreFailed && !deliveries_.LastStoreError().isEmpty()) {
                 ++unrecorded;
                 storeError = deliveries_.LastStoreError();
             }
@@ -121,8 +127,20 @@ PassRecord MonitorCycle::RunPass() {
                 case DeliveryResult::Delivered:
                     ++delivered;
                     break;
-                case DeliveryResult::DeliveredAgain:
-                    ++again;
+                case DeliveryResult::Listed:
+                    ++listedAgain;
+                    break;
+                case DeliveryResult::Resumed:
+                    ++resumed;
+                    break;
+                case DeliveryResult::Completed:
+                    ++completed;
+                    break;
+                case DeliveryResult::Short:
+                    ++shortOfKeys;
+                    break;
+                case DeliveryResult::Conflict:
+                    ++conflicts;
                     break;
                 case DeliveryResult::NoOrderNumber:
                     ++unnumbered;
@@ -139,6 +157,9 @@ PassRecord MonitorCycle::RunPass() {
         }
         clock_.ProcessEvents();
     }
+    // The journal's own list: failed steps whose time has come, steps left unfinished.
+    const DueWork due =
+        stopping_ || !journal.Ready() ? DueWork{} : deliveries_.RunDue(productCache_);
 
     PassRecord pass;
     pass.time = FormatDateTime(clock_.Now());
@@ -149,10 +170,18 @@ PassRecord MonitorCycle::RunPass() {
     QStringList did;
     if (delivered)
         did.append(QStringLiteral("新发货%1单").arg(delivered));
-    if (again)
-        did.append(QStringLiteral("再次发送%1单（用原来的货）").arg(again));
+    if (completed)
+        did.append(QStringLiteral("补发缺货%1单").arg(completed));
+    if (listedAgain)
+        did.append(QStringLiteral("仍在列表里%1单（只再次确认发货）").arg(listedAgain));
+    if (resumed + due.retried)
+        did.append(QStringLiteral("接着发货或重试%1单").arg(resumed + due.retried));
     if (confirmed)
         did.append(QStringLiteral("确认已发货%1单").arg(confirmed));
+    if (shortOfKeys + due.shortOfKeys)
+        did.append(QStringLiteral("缺货%1单，等补货").arg(shortOfKeys + due.shortOfKeys));
+    if (conflicts)
+        did.append(QStringLiteral("订单信息对不上%1单，没有发货").arg(conflicts));
     if (unmatched)
         did.append(QStringLiteral("没有对应产品%1单").arg(unmatched));
     if (unnumbered)
@@ -186,7 +215,7 @@ PassRecord MonitorCycle::RunPass() {
                           (storeFailed ? QStringLiteral("，本地数据库写入失败") : QString()));
     // The stock is counted after a pass that took keys, and otherwise once a minute: a short
     // interval must not turn the counting into the cycle's main work.
-    if (delivered + again > 0 || lastStockCheckMs_ < 0 ||
+    if (delivered + completed + resumed > 0 || lastStockCheckMs_ < 0 ||
         clock_.UptimeMs() - lastStockCheckMs_ >= 60000)
         ShowStock();
     if (passDone_)

@@ -78,6 +78,7 @@ class MonitorCycle {
     QList<PassRecord> passes_;
     qint64 lastStockCheckMs_ = -1;
     bool storeFailing_ = false;  // the last pass could not write the store
+    bool resumed_ = false;       // steps cut short by an earlier end of the program are marked
     bool running_ = false;
     bool stopping_ = false;
     std::function<void(const PassRecord&)> passDone_;

@@ -137,23 +137,27 @@ std::optional<JournalEntry> JournalPage::Selected() {
         return std::nullopt;
     }
     // The row may be older than the journal: a pass may have run since it was read.
-    std::optional<JournalEntry> now = deliveries_.journal().Find(shown->orderNumber);
-    if (!now)
+    std::optional<JournalEntry> now = deliveries_.journal().FindById(shown->id);
+    if (!now) {
         dialogs_.ShowMessage(QStringLiteral("发货记录里读不到订单%1：%2")
                                  .arg(shown->orderNumber, deliveries_.journal().LastError()));
+    } else if (deliveries_.Busy(now->id)) {
+        dialogs_.ShowMessage(QStringLiteral("自动发货正在处理这个订单，请过几秒再点。"));
+        return std::nullopt;
+    }
     return now;
 }
 
 void JournalPage::Show(const JournalEntry& entry) {
     journal_.UpdateEntry(entry);
-    controls_.SetText(kDetails, DetailsText(entry));
+    controls_.SetText(kDetails, DetailsText(entry, deliveries_.journal().History(entry.id)));
 }
 
 void JournalPage::ShowSelected() {
     const JournalEntry* shown = journal_.EntryAt(controls_.SelectedRow(view::kJournal));
     if (!shown)
         return;
-    const std::optional<JournalEntry> now = deliveries_.journal().Find(shown->orderNumber);
+    const std::optional<JournalEntry> now = deliveries_.journal().FindById(shown->id);
     Show(now ? *now : *shown);
 }
 
@@ -191,17 +195,21 @@ void JournalPage::ResendMail() {
                 QStringLiteral("这个订单没有买家邮箱，请在“重发邮件”左边的框里填一个收件人。"));
             return;
         }
-        const std::optional<JournalEntry> after = deliveries_.ResendMail(entry.orderNumber, to);
+        const std::optional<JournalEntry> after = deliveries_.ResendMail(entry.id, to);
         if (!after)
             return;
         Show(*after);
-        dialogs_.ShowMessage(QStringLiteral("重发邮件：") + StepText(after->mail));
+        // To another address the outcome is in the history; the delivery's own mail stays.
+        const QList<StepAttempt> history = deliveries_.journal().History(entry.id);
+        dialogs_.ShowMessage(
+            QStringLiteral("重发邮件：") +
+            (history.isEmpty() ? StepText(after->mail) : StepText(history.last().outcome)));
     });
 }
 
 void JournalPage::ResendChat() {
     RunOnSelected([this](const JournalEntry& entry) {
-        const std::optional<JournalEntry> after = deliveries_.ResendChat(entry.orderNumber);
+        const std::optional<JournalEntry> after = deliveries_.ResendChat(entry.id);
         if (!after)
             return;
         Show(*after);
@@ -215,28 +223,21 @@ void JournalPage::DeliverMissingKeys() {
             dialogs_.ShowMessage(QStringLiteral("这个订单不缺卡密，没有要补发的。"));
             return;
         }
-        // While the cycle runs, a listed order is in its hands: it takes the keys owed at every
-        // pass itself, so the seller is pointed there rather than mailing the buyer twice.
-        if (cycle_.Running()) {
-            for (const OrderRecord& o : cycle_.orderList()) {
-                if (o.orderNumber == entry.orderNumber) {
-                    dialogs_.ShowMessage(QStringLiteral(
-                        "这个订单还在淘宝的待发货列表里，自动发货每次扫描都会给它补上缺的卡密"
-                        "（发卡开关要打勾）。等它离开列表后，还缺的话再点补发缺货。"));
-                    return;
-                }
-            }
-        }
-        const std::optional<JournalEntry> after = deliveries_.DeliverMissingKeys(entry.orderNumber);
+        const std::optional<JournalEntry> after = deliveries_.DeliverMissingKeys(entry.id);
         if (!after)
             return;
         Show(*after);
         const qsizetype taken = after->keys.size() - entry.keys.size();
         if (taken > 0) {
-            QString text = QStringLiteral("补发了%1个卡密").arg(taken);
+            // The buyer gets the keys in one mail, once they are all there.
             if (after->KeysMissing() > 0)
-                text += QStringLiteral("，还缺%1个").arg(after->KeysMissing());
-            dialogs_.ShowMessage(text + QStringLiteral("。邮件：") + StepText(after->mail));
+                dialogs_.ShowMessage(
+                    QStringLiteral("补上了%1个卡密，还缺%2个：库存补齐后一起发给买家。")
+                        .arg(taken)
+                        .arg(after->KeysMissing()));
+            else
+                dialogs_.ShowMessage(QStringLiteral("补发了%1个卡密。邮件：").arg(taken) +
+                                     StepText(after->mail));
         } else if (const QString error = deliveries_.LastStoreError(); !error.isEmpty()) {
             dialogs_.ShowMessage(QStringLiteral("补发失败，本地数据库：%1").arg(error));
         } else {

@@ -1,249 +1,63 @@
 #include "store/DeliveryJournal.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "store/JournalRows.h"
 #include "store/StoreSchema.h"
-#include "text/TextRules.h"
 
 namespace fahuo {
+
+using namespace journal_rows;
+
 namespace {
 
-const QString kJournal = QStringLiteral("发货记录");
-const QString kSettings = QStringLiteral("设置");
-const QString kThresholdName = QStringLiteral("库存提醒");
+// The columns a step's state and detail live in.
+struct StepColumns {
+    QString state;
+    QString detail;
+};
 
-// The columns of 发货记录 after id, in the order Write binds them.
-const QStringList& JournalColumns() {
-    static const QStringList columns = {
-        QStringLiteral("订单编号"), QStringLiteral("订单id"),   QStringLiteral("买家"),
-        QStringLiteral("买家邮箱"), QStringLiteral("宝贝标题"), QStringLiteral("单价"),
-        QStringLiteral("数量"),     QStringLiteral("金额"),     QStringLiteral("产品"),
-        QStringLiteral("方式"),     QStringLiteral("卡密"),     QStringLiteral("应发"),
-        QStringLiteral("已发"),     QStringLiteral("卡期"),     QStringLiteral("卡密文本"),
-        QStringLiteral("天数"),     QStringLiteral("开始"),     QStringLiteral("结束"),
-        QStringLiteral("购买数"),   QStringLiteral("赠送数"),   QStringLiteral("类型"),
-        QStringLiteral("邮件"),     QStringLiteral("邮件说明"), QStringLiteral("发货"),
-        QStringLiteral("发货说明"), QStringLiteral("千牛"),     QStringLiteral("千牛说明"),
-        QStringLiteral("网站"),     QStringLiteral("网站说明"), QStringLiteral("收件人"),
-        QStringLiteral("邮件标题"), QStringLiteral("邮件内容"), QStringLiteral("邮件附件"),
-        QStringLiteral("千牛内容"), QStringLiteral("首次发货"), QStringLiteral("最后尝试"),
-        QStringLiteral("尝试次数"), QStringLiteral("有问题"),
-    };
+std::optional<StepColumns> ColumnsOfStep(const QString& name) {
+    if (name == stepname::kMail)
+        return StepColumns{QStringLiteral("邮件"), QStringLiteral("邮件说明")};
+    if (name == stepname::kConsignment)
+        return StepColumns{QStringLiteral("发货"), QStringLiteral("发货说明")};
+    if (name == stepname::kChat)
+        return StepColumns{QStringLiteral("千牛"), QStringLiteral("千牛说明")};
+    if (name == stepname::kRemoteRow)
+        return StepColumns{QStringLiteral("网站"), QStringLiteral("网站说明")};
+    return std::nullopt;
+}
+
+// Columns only Start and TakeMissing write.
+const QSet<QString>& KeyColumns() {
+    static const QSet<QString> columns = {QStringLiteral("卡密"), QStringLiteral("已发")};
     return columns;
 }
 
-const QSet<QString>& IntegerColumns() {
-    static const QSet<QString> columns = {QStringLiteral("数量"),     QStringLiteral("应发"),
-                                          QStringLiteral("已发"),     QStringLiteral("天数"),
-                                          QStringLiteral("尝试次数"), QStringLiteral("有问题")};
-    return columns;
-}
-
-QStringList TableStatements() {
-    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
-    for (const QString& c : JournalColumns()) {
-        if (c == JournalColumns().first())
-            columns.append(
-                QStringLiteral("%1 TEXT UNIQUE NOT NULL CHECK(%1 <> '')").arg(QuotedName(c)));
-        else
-            columns.append(QuotedName(c) + (IntegerColumns().contains(c)
-                                                ? QStringLiteral(" INTEGER NOT NULL "
-                                                                 "DEFAULT 0")
-                                                : QStringLiteral(" TEXT NOT NULL "
-                                                                 "DEFAULT ''")));
-    }
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-            .arg(QuotedName(kJournal), columns.join(QStringLiteral(", "))),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"发货记录_发货\" ON %1(\"发货\")")
-            .arg(QuotedName(kJournal)),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"发货记录_有问题\" ON %1(\"有问题\")")
-            .arg(QuotedName(kJournal)),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"名称\" TEXT PRIMARY KEY, \"值\" TEXT NOT "
-                       "NULL DEFAULT '')")
-            .arg(QuotedName(kSettings)),
-    };
-}
-
-QString KeysJson(const QStringList& keys) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-}
-
-QStringList KeysFromJson(const QString& text) {
-    QStringList keys;
-    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
-        keys.append(v.toString());
-    return keys;
-}
-
-QVariantList RowValues(const JournalEntry& e) {
-    return {e.orderNumber,
-            e.orderId,
-            e.buyerNick,
-            e.buyerEmail,
-            e.itemTitle,
-            e.unitPrice,
-            e.quantity,
-            e.amount,
-            e.productTitle,
-            e.method,
-            KeysJson(e.keys),
-            e.keysOwed,
-            qint64(e.keys.size()),
-            e.period,
-            e.keysText,
-            e.days,
-            e.start,
-            e.end,
-            e.bought,
-            e.given,
-            e.kind,
-            e.mail.state,
-            e.mail.detail,
-            e.consignment.state,
-            e.consignment.detail,
-            e.chat.state,
-            e.chat.detail,
-            e.remoteRow.state,
-            e.remoteRow.detail,
-            e.mailTo,
-            e.mailSubject,
-            e.mailBody,
-            e.mailAttachment,
-            e.chatText,
-            e.firstDelivered,
-            e.lastAttempt,
-            e.attempts,
-            e.HasProblem() ? 1 : 0};
-}
-
-JournalEntry EntryFromRow(const QSqlQuery& q) {
-    int i = 0;
-    auto text = [&q, &i] { return q.value(i++).toString(); };
-    auto number = [&q, &i] { return q.value(i++).toLongLong(); };
-    JournalEntry e;
-    e.id = number();
-    e.orderNumber = text();
-    e.orderId = text();
-    e.buyerNick = text();
-    e.buyerEmail = text();
-    e.itemTitle = text();
-    e.unitPrice = text();
-    e.quantity = number();
-    e.amount = text();
-    e.productTitle = text();
-    e.method = text();
-    e.keys = KeysFromJson(text());
-    e.keysOwed = number();
-    ++i;  // 已发 is the number of keys, kept as a column for the filter
-    e.period = text();
-    e.keysText = text();
-    e.days = number();
-    e.start = text();
-    e.end = text();
-    e.bought = text();
-    e.given = text();
-    e.kind = text();
-    e.mail = {text(), text()};
-    e.consignment = {text(), text()};
-    e.chat = {text(), text()};
-    e.remoteRow = {text(), text()};
-    e.mailTo = text();
-    e.mailSubject = text();
-    e.mailBody = text();
-    e.mailAttachment = text();
-    e.chatText = text();
-    e.firstDelivered = text();
-    e.lastAttempt = text();
-    e.attempts = int(number());
-    return e;
-}
-
-QString SelectColumns() {
-    QStringList names{QStringLiteral("id")};
-    for (const QString& c : JournalColumns())
-        names.append(QuotedName(c));
-    return names.join(QStringLiteral(", "));
-}
-
-// The where clause of a filter and its values; a text filter finds the text anywhere.
-QString FilterClause(const JournalFilter& f, QVariantList* values) {
-    QStringList parts;
-    auto contains = [&](const QString& column, const QString& text) {
-        if (text.trimmed().isEmpty())
-            return;
-        parts.append(QStringLiteral("instr(%1, ?) > 0").arg(QuotedName(column)));
-        values->append(text.trimmed());
-    };
-    contains(QStringLiteral("订单编号"), f.orderNumber);
-    contains(QStringLiteral("买家"), f.buyer);
-    contains(QStringLiteral("产品"), f.product);
-    if (f.problemsOnly)
-        parts.append(QStringLiteral("\"有问题\" = 1"));
-    return parts.join(QStringLiteral(" and "));
-}
-
-bool Bind(QSqlQuery& q, const QVariantList& values) {
-    for (const QVariant& v : values)
-        q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull()
-                           ? QVariant(QStringLiteral(""))
-                           : v);
-    return true;
-}
-
-// The periods an order of a card-key product can buy: the value of every set tier 2 to 7 and
-// the lowest tier's, which an order falls back to.
-QStringList PeriodsOfProduct(const QStringList& fields) {
-    QStringList periods;
-    auto add = [&periods](const QString& p) {
-        if (!p.trimmed().isEmpty() && !periods.contains(p))
-            periods.append(p);
-    };
-    add(fields.value(4));  // 最低价天
-    for (int k = 2; k <= 7; ++k) {
-        const QString price = fields.value(8 + (k - 2) * 2);
-        const QString value = fields.value(9 + (k - 2) * 2);
-        if (TextToInteger(price) != 0 && TextToInteger(value) != 0)
-            add(value);
-    }
-    return periods;
+StoreResult Failure(const QString& error) {
+    return {false, 0, error};
 }
 
 }  // namespace
 
 bool JournalEntry::HasProblem() const {
-    if (KeysMissing() > 0)
+    if (KeysMissing() > 0 || status == status::kWaiting)
         return true;
-    if (mail.state == step::kFailed || mail.state == step::kNoMailbox)
-        return true;
-    if (consignment.state == step::kFailed || (consignment.state == step::kSent && attempts >= 2))
-        return true;
-    if (chat.state == step::kFailed)
-        return true;
-    return remoteRow.state == step::kFailed || remoteRow.state == step::kPending;
+    for (const StepOutcome* o : {&mail, &chat, &remoteRow}) {
+        if (o->state == step::kFailed || o->state == step::kNoMailbox ||
+            o->state == step::kUnknown || o->state == step::kPending)
+            return true;
+    }
+    // A consignment Taobao answered and still listed the order after it: not taken.
+    return consignment.state == step::kFailed ||
+           (consignment.state == step::kSent && attempts >= 2);
 }
 
 bool DeliveryJournal::EnsureTables(LocalStore& store, QString* error) {
-    if (!store.IsOpen()) {
-        if (error)
-            *error = QStringLiteral("the store is not open");
-        return false;
-    }
-    QSqlDatabase db = store.Database();
-    for (const QString& statement : TableStatements()) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return journal_rows::Ensure(store, error);
 }
 
 bool DeliveryJournal::Ready() const {
@@ -251,24 +65,27 @@ bool DeliveryJournal::Ready() const {
         return false;
     if (ready_)
         return true;
-    QSqlQuery q = store_.Prepare(
-        QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"));
+    QSqlQuery q =
+        store_.Prepare(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"));
     q.addBindValue(kJournal);
+    q.addBindValue(Columns().last());
     ready_ = q.exec() && q.next() && q.value(0).toInt() == 1;
     return ready_;
 }
 
-std::optional<JournalEntry> DeliveryJournal::Find(const QString& orderNumber) {
+std::optional<JournalEntry> DeliveryJournal::FindWhere(const QString& where,
+                                                       const QVariantList& values) {
     lastError_.clear();
     QString error;
-    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2 where \"订单编号\" = ?")
-                                     .arg(SelectColumns(), QuotedName(kJournal)),
+    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2 where %3")
+                                     .arg(SelectColumns(), QuotedName(kJournal), where),
                                  &error);
     if (!error.isEmpty()) {
         lastError_ = error;
         return std::nullopt;
     }
-    q.addBindValue(orderNumber);
+    q.setForwardOnly(true);
+    Bind(q, values);
     if (!q.exec()) {
         lastError_ = q.lastError().text();
         return std::nullopt;
@@ -278,192 +95,22 @@ std::optional<JournalEntry> DeliveryJournal::Find(const QString& orderNumber) {
     return EntryFromRow(q);
 }
 
-StoreResult DeliveryJournal::Write(const JournalEntry& entry, bool insert, qint64* insertedId) {
-    QString statement;
-    if (insert) {
-        QStringList names, marks;
-        for (const QString& c : JournalColumns()) {
-            names.append(QuotedName(c));
-            marks.append(QStringLiteral("?"));
-        }
-        statement = QStringLiteral("insert into %1(%2) values (%3)")
-                        .arg(QuotedName(kJournal), names.join(QLatin1Char(',')),
-                             marks.join(QLatin1Char(',')));
-    } else {
-        QStringList sets;
-        for (const QString& c : JournalColumns())
-            sets.append(QuotedName(c) + QStringLiteral(" = ?"));
-        statement = QStringLiteral("update %1 set %2 where \"订单编号\" = ?")
-                        .arg(QuotedName(kJournal), sets.join(QLatin1Char(',')));
-    }
-    QString error;
-    QSqlQuery q = store_.Prepare(statement, &error);
-    if (!error.isEmpty())
-        return {false, 0, error};
-    QVariantList values = RowValues(entry);
-    if (!insert)
-        values.append(entry.orderNumber);
-    Bind(q, values);
-    if (!q.exec())
-        return {false, 0, q.lastError().text()};
-    const int rows = q.numRowsAffected();
-    if (insertedId)
-        *insertedId = q.lastInsertId().toLongLong();
-    if (!insert && rows == 0)
-        return {false, 0, QStringLiteral("no journal row for order %1").arg(entry.orderNumber)};
-    return {true, rows, {}};
+std::optional<JournalEntry> DeliveryJournal::Find(const QString& orderNumber,
+                                                  const QString& orderId) {
+    return FindWhere(QStringLiteral("\"订单编号\" = ? and \"订单id\" = ?"), {orderNumber, orderId});
 }
 
-StoreResult DeliveryJournal::Start(JournalEntry& entry, const KeyRequest& keys) {
-    // Once deliveries run, every commit still reaches the disk, but the rollback journal beside
-    // the file (MDBfahuo.mdb-journal) is kept and cleared instead of made and deleted at each
-    // commit, which a delivery's two commits feel.
-    if (!persistentJournal_)
-        persistentJournal_ =
-            QSqlQuery(store_.Database()).exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
-    StoreTransaction transaction(store_);
-    if (!transaction.Active())
-        return {false, 0, store_.Database().lastError().text()};
-    QString error;
-    const std::optional<QStringList> taken = TakeKeysWithin(store_, keys, entry.buyerNick, &error);
-    if (!taken)
-        return {false, 0, error};
-    JournalEntry written = entry;
-    written.keys = *taken;
-    const StoreResult row = Write(written, true, &written.id);
-    if (!row)
-        return row;
-    if (!transaction.Commit())
-        return {false, 0, store_.Database().lastError().text()};
-    entry = written;
-    return row;
+std::optional<JournalEntry> DeliveryJournal::FindById(qint64 id) {
+    return FindWhere(QStringLiteral("id = ?"), {id});
 }
 
-StoreResult DeliveryJournal::TakeMissing(JournalEntry& entry, const KeyRequest& keys) {
-    KeyRequest owed = keys;
-    owed.count = std::min(keys.count, entry.KeysMissing());
-    if (!owed.TakesKeys())
-        return {true, 0, {}};
-    StoreTransaction transaction(store_);
-    if (!transaction.Active())
-        return {false, 0, store_.Database().lastError().text()};
-    QString error;
-    const std::optional<QStringList> taken = TakeKeysWithin(store_, owed, entry.buyerNick, &error);
-    if (!taken)
-        return {false, 0, error};
-    if (taken->isEmpty())
-        return {true, 0, {}};
-    JournalEntry written = entry;
-    written.keys += *taken;
-    const StoreResult row = Write(written, false);
-    if (!row)
-        return row;
-    if (!transaction.Commit())
-        return {false, 0, store_.Database().lastError().text()};
-    entry = written;
-    return {true, int(taken->size()), {}};
-}
-
-QStringList DeliveryJournal::PeekKeys(const KeyRequest& keys) {
-    return fahuo::PeekKeys(store_, keys).value_or(QStringList{});
-}
-
-// Keys are only ever added to an entry (Start, TakeMissing). A delivery that read its entry
-// before the seller took missing keys for the same order, in the middle of its waits, must not
-// write the shorter list back: one statement keeps the keys the row holds by now, with their
-// text, and works out whether a key is still owed from whichever list is longer.
-StoreResult DeliveryJournal::Save(const JournalEntry& entry) {
-    QStringList sets;
-    QVariantList values = RowValues(entry);
-    const qsizetype keysAt = JournalColumns().indexOf(QStringLiteral("卡密"));
-    const qsizetype foundAt = JournalColumns().indexOf(QStringLiteral("已发"));
-    const qsizetype textAt = JournalColumns().indexOf(QStringLiteral("卡密文本"));
-    const qsizetype problemAt = JournalColumns().indexOf(QStringLiteral("有问题"));
-    JournalEntry allKeys = entry;
-    allKeys.keysOwed = 0;  // the steps alone; the keys are judged in the statement
-    QVariantList bound;
-    for (qsizetype i = 0; i < JournalColumns().size(); ++i) {
-        const QString column = QuotedName(JournalColumns()[i]);
-        if (i == keysAt || i == textAt) {
-            sets.append(
-                QStringLiteral("%1 = CASE WHEN \"已发\" > ? THEN %1 ELSE ? END").arg(column));
-            bound += {qint64(entry.keys.size()), values[i]};
-        } else if (i == foundAt) {
-            sets.append(QStringLiteral("%1 = max(%1, ?)").arg(column));
-            bound += values[i];
-        } else if (i == problemAt) {
-            sets.append(QStringLiteral("%1 = CASE WHEN ? OR \"应发\" > max(\"已发\", ?) THEN 1 "
-                                       "ELSE 0 END")
-                            .arg(column));
-            bound += {allKeys.HasProblem() ? 1 : 0, qint64(entry.keys.size())};
-        } else {
-            sets.append(column + QStringLiteral(" = ?"));
-            bound += values[i];
-        }
-    }
-    bound += entry.orderNumber;
-    QString error;
-    QSqlQuery q = store_.Prepare(QStringLiteral("update %1 set %2 where \"订单编号\" = ?")
-                                     .arg(QuotedName(kJournal), sets.join(QLatin1Char(','))),
-                                 &error);
-    if (!error.isEmpty())
-        return {false, 0, error};
-    Bind(q, bound);
-    if (!q.exec())
-        return {false, 0, q.lastError().text()};
-    if (q.numRowsAffected() == 0)
-        return {false, 0, QStringLiteral("no journal row for order %1").arg(entry.orderNumber)};
-    return {true, q.numRowsAffected(), {}};
-}
-
-int DeliveryJournal::ConfirmConsignments(const QStringList& listedOrderNumbers) {
-    QSqlQuery q = store_.Prepare(
-        QStringLiteral("select \"订单编号\" from %1 where \"发货\" = ?").arg(QuotedName(kJournal)));
-    q.addBindValue(step::kSent);
-    if (!q.exec())
-        return 0;
-    const QSet<QString> listed(listedOrderNumbers.begin(), listedOrderNumbers.end());
-    QStringList gone;
-    while (q.next()) {
-        const QString number = q.value(0).toString();
-        if (!listed.contains(number))
-            gone.append(number);
-    }
-    q.finish();
-    if (gone.isEmpty())
-        return 0;
-    // All of a pass's confirmations in one commit.
-    StoreTransaction transaction(store_);
-    if (!transaction.Active())
-        return 0;
-    int confirmed = 0;
-    for (const QString& number : gone) {
-        std::optional<JournalEntry> e = Find(number);
-        if (!e)
-            continue;
-        e->consignment.state = step::kConfirmed;
-        if (Save(*e))
-            ++confirmed;
-    }
-    return transaction.Commit() ? confirmed : 0;
-}
-
-QList<JournalEntry> DeliveryJournal::List(const JournalFilter& filter, qint64 beforeId, int limit) {
-    lastError_.clear();
-    QVariantList values;
-    QString where = FilterClause(filter, &values);
-    if (beforeId > 0) {
-        where += (where.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("id < ?");
-        values.append(beforeId);
-    }
-    QSqlQuery q =
-        store_.Prepare(QStringLiteral("select %1 from %2%3 order by id desc limit ?")
-                           .arg(SelectColumns(), QuotedName(kJournal),
-                                where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
-    q.setForwardOnly(true);
-    values.append(limit);
-    Bind(q, values);
+QList<JournalEntry> DeliveryJournal::FindOrder(const QString& orderNumber) {
     QList<JournalEntry> entries;
+    QSqlQuery q =
+        store_.Prepare(QStringLiteral("select %1 from %2 where \"订单编号\" = ? order by id")
+                           .arg(SelectColumns(), QuotedName(kJournal)));
+    q.setForwardOnly(true);
+    q.addBindValue(orderNumber);
     if (!q.exec()) {
         lastError_ = q.lastError().text();
         return entries;
@@ -473,71 +120,308 @@ QList<JournalEntry> DeliveryJournal::List(const JournalFilter& filter, qint64 be
     return entries;
 }
 
-qint64 DeliveryJournal::Count(const JournalFilter& filter) {
-    QVariantList values;
-    const QString where = FilterClause(filter, &values);
-    QSqlQuery q =
-        store_.Prepare(QStringLiteral("select count(*) from %1%2")
-                           .arg(QuotedName(kJournal),
-                                where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
-    Bind(q, values);
-    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+StoreResult DeliveryJournal::Insert(JournalEntry& entry) {
+    QStringList names, marks;
+    for (const QString& c : Columns()) {
+        names.append(QuotedName(c));
+        marks.append(QStringLiteral("?"));
+    }
+    QString error;
+    QSqlQuery q = store_.Prepare(
+        QStringLiteral("insert into %1(%2) values (%3)")
+            .arg(QuotedName(kJournal), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        &error);
+    if (!error.isEmpty())
+        return Failure(error);
+    Bind(q, RowValues(entry));
+    if (!q.exec())
+        return Failure(q.lastError().text());
+    entry.id = q.lastInsertId().toLongLong();
+    return {true, 1, {}};
 }
 
-QList<StockLine> DeliveryJournal::Stock() {
-    QList<StockLine> lines;
-    const auto products = store_.Select(table::kProducts, ProductColumnNames());
-    if (!products)
-        return lines;
-    QSqlQuery count =
-        store_.Prepare(QStringLiteral("select count(*) from %1 where \"产品\" = ? and \"使用\" = ?")
-                           .arg(QuotedName(table::kCountKeys)));
-    QSqlQuery card = store_.Prepare(
-        QStringLiteral(
-            "select count(*) from %1 where \"产品\" = ? and \"卡期\" = ? and \"使用\" = ?")
-            .arg(QuotedName(table::kCardKeys)));
-    for (const QStringList& fields : *products) {
-        const QString title = fields.value(0);
-        const QString method = fields.value(1);
-        if (method == QStringLiteral("直接计数")) {
-            count.addBindValue(title);
-            count.addBindValue(kUnused);
-            if (count.exec() && count.next())
-                lines.append({title, method, {}, count.value(0).toLongLong()});
-            count.finish();
-        } else if (method == QStringLiteral("卡密有卡期") ||
-                   method == QStringLiteral("卡密多规格可多张")) {
-            for (const QString& period : PeriodsOfProduct(fields)) {
-                card.addBindValue(title);
-                card.addBindValue(period);
-                card.addBindValue(kUnused);
-                if (card.exec() && card.next())
-                    lines.append({title, method, period, card.value(0).toLongLong()});
-                card.finish();
-            }
+// Every column but the keys, and the attempts since the entry was read, inside the caller's
+// transaction.
+StoreResult DeliveryJournal::WriteSteps(JournalEntry& entry) {
+    QStringList sets;
+    QVariantList values;
+    const QVariantList row = RowValues(entry);
+    for (qsizetype i = 0; i < Columns().size(); ++i) {
+        if (KeyColumns().contains(Columns()[i]))
+            continue;
+        sets.append(QuotedName(Columns()[i]) + QStringLiteral(" = ?"));
+        values.append(row[i]);
+    }
+    values.append(entry.id);
+    QString error;
+    QSqlQuery q = store_.Prepare(QStringLiteral("update %1 set %2 where id = ?")
+                                     .arg(QuotedName(kJournal), sets.join(QLatin1Char(','))),
+                                 &error);
+    if (!error.isEmpty())
+        return Failure(error);
+    Bind(q, values);
+    if (!q.exec())
+        return Failure(q.lastError().text());
+    if (q.numRowsAffected() == 0)
+        return Failure(QStringLiteral("发货记录里没有这一行（id %1）").arg(entry.id));
+    if (!entry.newAttempts.isEmpty()) {
+        QSqlQuery add = store_.Prepare(
+            QStringLiteral("insert into %1(\"记录\", \"时间\", \"步骤\", \"结果\", \"说明\", "
+                           "\"收件人\") values (?, ?, ?, ?, ?, ?)")
+                .arg(QuotedName(kAttempts)),
+            &error);
+        if (!error.isEmpty())
+            return Failure(error);
+        for (const StepAttempt& a : std::as_const(entry.newAttempts)) {
+            Bind(add, {entry.id, a.time, a.step, a.outcome.state, a.outcome.detail, a.to});
+            if (!add.exec())
+                return Failure(add.lastError().text());
         }
     }
-    return lines;
+    return {true, 1, {}};
 }
 
-qint64 DeliveryJournal::StockThreshold() {
-    QSqlQuery q = store_.Prepare(
-        QStringLiteral("select \"值\" from %1 where \"名称\" = ?").arg(QuotedName(kSettings)));
-    q.addBindValue(kThresholdName);
-    if (!q.exec() || !q.next())
-        return kDefaultStockThreshold;
-    bool ok = false;
-    const qint64 value = q.value(0).toString().toLongLong(&ok);
-    return ok && value >= 0 ? value : kDefaultStockThreshold;
-}
-
-bool DeliveryJournal::SetStockThreshold(qint64 threshold) {
+StoreResult DeliveryJournal::WriteKeys(const JournalEntry& entry) {
+    QString error;
     QSqlQuery q =
-        store_.Prepare(QStringLiteral("insert or replace into %1(\"名称\", \"值\") values (?, ?)")
-                           .arg(QuotedName(kSettings)));
-    q.addBindValue(kThresholdName);
-    q.addBindValue(QString::number(std::max<qint64>(0, threshold)));
-    return q.exec();
+        store_.Prepare(QStringLiteral("update %1 set \"卡密\" = ?, \"已发\" = ? where id = ?")
+                           .arg(QuotedName(kJournal)),
+                       &error);
+    if (!error.isEmpty())
+        return Failure(error);
+    Bind(q, {KeysJson(entry.keys), qint64(entry.keys.size()), entry.id});
+    if (!q.exec())
+        return Failure(q.lastError().text());
+    return {true, 1, {}};
+}
+
+StoreResult DeliveryJournal::Start(JournalEntry& entry, const KeyRequest& keys,
+                                   const std::function<void(JournalEntry&)>& compose,
+                                   bool* exists) {
+    if (exists)
+        *exists = false;
+    // Once deliveries run, every commit still reaches the disk, but the rollback journal beside
+    // the file (MDBfahuo.mdb-journal) is kept and cleared instead of made and deleted at each
+    // commit, which a delivery's commits feel.
+    if (!persistentJournal_)
+        persistentJournal_ =
+            QSqlQuery(store_.Database()).exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    // Looked for inside the transaction: another program may have delivered it a moment ago.
+    if (Find(entry.orderNumber, entry.orderId)) {
+        if (exists)
+            *exists = true;
+        return Failure(QStringLiteral("订单%1（子订单%2）已经在发货记录里")
+                           .arg(entry.orderNumber, entry.orderId));
+    }
+    if (!lastError_.isEmpty())
+        return Failure(lastError_);
+    QString error;
+    const std::optional<QStringList> taken = TakeKeysWithin(store_, keys, entry.buyerNick, &error);
+    if (!taken)
+        return Failure(error);
+    JournalEntry written = entry;
+    written.keys = *taken;
+    if (compose)
+        compose(written);
+    const StoreResult row = Insert(written);
+    if (!row)
+        return row;
+    if (!written.newAttempts.isEmpty()) {
+        const StoreResult attempts = WriteSteps(written);
+        if (!attempts)
+            return attempts;
+    }
+    if (!transaction.Commit())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    written.newAttempts.clear();
+    entry = written;
+    return row;
+}
+
+StoreResult DeliveryJournal::TakeMissing(JournalEntry& entry, const KeyRequest& keys) {
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    // What the row owes is read here, under the write lock, not from the entry in hand.
+    const std::optional<JournalEntry> now = FindById(entry.id);
+    if (!now)
+        return Failure(lastError_.isEmpty() ? QStringLiteral("发货记录里没有这一行") : lastError_);
+    KeyRequest owed = keys;
+    owed.count = now->KeysMissing();
+    QStringList all = now->keys;
+    int added = 0;
+    if (owed.TakesKeys()) {
+        QString error;
+        const std::optional<QStringList> taken =
+            TakeKeysWithin(store_, owed, now->buyerNick, &error);
+        if (!taken)
+            return Failure(error);
+        all += *taken;
+        added = int(taken->size());
+    }
+    if (added > 0) {
+        JournalEntry written = *now;
+        written.keys = all;
+        const StoreResult row = WriteKeys(written);
+        if (!row)
+            return row;
+        if (!transaction.Commit())
+            return {false, 0, store_.LastError(), store_.LastFailure()};
+    }
+    entry.keys = all;
+    entry.keysOwed = now->keysOwed;
+    return {true, added, {}};
+}
+
+StoreResult DeliveryJournal::Claim(JournalEntry& entry, const QString& stepName,
+                                   const QString& claimed, const QStringList& from) {
+    const std::optional<StepColumns> columns = ColumnsOfStep(stepName);
+    if (!columns)
+        return Failure(QStringLiteral("unknown step %1").arg(stepName));
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    QString error;
+    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2 where id = ?")
+                                     .arg(QuotedName(columns->state), QuotedName(kJournal)),
+                                 &error);
+    if (!error.isEmpty())
+        return Failure(error);
+    q.addBindValue(entry.id);
+    if (!q.exec())
+        return Failure(q.lastError().text());
+    if (!q.next() || !from.contains(q.value(0).toString()))
+        return {true, 0, {}};
+    q.finish();
+    StepOutcome* outcome = stepName == stepname::kMail        ? &entry.mail
+                           : stepName == stepname::kChat      ? &entry.chat
+                           : stepName == stepname::kRemoteRow ? &entry.remoteRow
+                                                              : &entry.consignment;
+    const StepOutcome before = *outcome;
+    *outcome = {claimed, {}};
+    const StoreResult written = WriteSteps(entry);
+    if (!written || !transaction.Commit()) {
+        *outcome = before;
+        return written ? StoreResult{false, 0, store_.LastError(), store_.LastFailure()} : written;
+    }
+    entry.newAttempts.clear();
+    return {true, 1, {}};
+}
+
+StoreResult DeliveryJournal::Save(JournalEntry& entry) {
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    const StoreResult written = WriteSteps(entry);
+    if (!written)
+        return written;
+    if (!transaction.Commit())
+        return {false, 0, store_.LastError(), store_.LastFailure()};
+    entry.newAttempts.clear();
+    return written;
+}
+
+int DeliveryJournal::ConfirmConsignments(const QList<SubOrderKey>& listed, const QString& now) {
+    QSqlQuery q = store_.Prepare(
+        QStringLiteral("select id, \"订单编号\", \"订单id\" from %1 where \"发货\" in (?, ?)")
+            .arg(QuotedName(kJournal)));
+    q.setForwardOnly(true);
+    Bind(q, {step::kSent, step::kFailed});
+    if (!q.exec())
+        return 0;
+    QSet<QString> shown;
+    for (const SubOrderKey& k : listed)
+        shown.insert(k.orderNumber + QChar(0) + k.orderId);
+    QList<qint64> gone;
+    while (q.next()) {
+        if (!shown.contains(q.value(1).toString() + QChar(0) + q.value(2).toString()))
+            gone.append(q.value(0).toLongLong());
+    }
+    q.finish();
+    if (gone.isEmpty())
+        return 0;
+    // All of a pass's confirmations in one commit.
+    StoreTransaction transaction(store_);
+    if (!transaction.Active())
+        return 0;
+    int confirmed = 0;
+    for (qint64 id : gone) {
+        std::optional<JournalEntry> e = FindById(id);
+        if (!e)
+            continue;
+        e->consignment.state = step::kConfirmed;
+        e->newAttempts.append({now, stepname::kConsignment, {step::kConfirmed, {}}, {}});
+        if (!WriteSteps(*e))
+            return 0;
+        ++confirmed;
+    }
+    return transaction.Commit() ? confirmed : 0;
+}
+
+QList<JournalEntry> DeliveryJournal::Due(qint64 nowSecs, int limit) {
+    // The ids first: most passes find none, and a row of every column costs even then.
+    QList<qint64> ids;
+    QSqlQuery q = store_.Prepare(
+        QStringLiteral("select id from %1 where \"状态\" in (?, ?) or (\"状态\" = ? and "
+                       "\"下次尝试\" <= ?) order by id limit ?")
+            .arg(QuotedName(kJournal)));
+    q.setForwardOnly(true);
+    Bind(q, {status::kOpen, status::kShort, status::kRetry, nowSecs, limit});
+    if (!q.exec()) {
+        lastError_ = q.lastError().text();
+        return {};
+    }
+    while (q.next())
+        ids.append(q.value(0).toLongLong());
+    q.finish();
+    QList<JournalEntry> entries;
+    for (qint64 id : ids) {
+        if (std::optional<JournalEntry> e = FindById(id))
+            entries.append(*e);
+    }
+    return entries;
+}
+
+QList<JournalEntry> DeliveryJournal::Interrupted() {
+    QList<JournalEntry> entries;
+    QSqlQuery q = store_.Prepare(
+        QStringLiteral("select %1 from %2 where \"邮件\" = ? or \"千牛\" = ? or \"网站\" = ? order "
+                       "by id")
+            .arg(SelectColumns(), QuotedName(kJournal)));
+    q.setForwardOnly(true);
+    Bind(q, {step::kSending, step::kSending, step::kPending});
+    if (!q.exec()) {
+        lastError_ = q.lastError().text();
+        return entries;
+    }
+    while (q.next())
+        entries.append(EntryFromRow(q));
+    return entries;
+}
+
+QList<StepAttempt> DeliveryJournal::History(qint64 id) {
+    QList<StepAttempt> attempts;
+    QSqlQuery q = store_.Prepare(
+        QStringLiteral("select \"时间\", \"步骤\", \"结果\", \"说明\", \"收件人\" from %1 where "
+                       "\"记录\" = ? order by id")
+            .arg(QuotedName(kAttempts)));
+    q.setForwardOnly(true);
+    q.addBindValue(id);
+    if (!q.exec())
+        return attempts;
+    while (q.next())
+        attempts.append({q.value(0).toString(),
+                         q.value(1).toString(),
+                         {q.value(2).toString(), q.value(3).toString()},
+                         q.value(4).toString()});
+    return attempts;
+}
+
+QStringList DeliveryJournal::PeekKeys(const KeyRequest& keys) {
+    return fahuo::PeekKeys(store_, keys).value_or(QStringList{});
 }
 
 QString StepText(const StepOutcome& o) {
@@ -559,12 +443,28 @@ QString StepText(const StepOutcome& o) {
     if (o.state == step::kTyped)
         return QStringLiteral("已发送");
     if (o.state == step::kWritten)
-        return QStringLiteral("已写入");
+        return with(QStringLiteral("已写入"));
     if (o.state == step::kPending)
         return QStringLiteral("写入中断，下次发货时核对");
+    if (o.state == step::kSending)
+        return QStringLiteral("正在发送");
+    if (o.state == step::kUnknown)
+        return with(QStringLiteral("不确定是否发出"));
     if (o.state == step::kNone)
         return QStringLiteral("不需要");
     return with(o.state);
+}
+
+QString StatusText(const JournalEntry& e) {
+    if (e.status == status::kShort)
+        return QStringLiteral("缺货");
+    if (e.status == status::kRetry)
+        return QStringLiteral("稍后重试");
+    if (e.status == status::kWaiting)
+        return QStringLiteral("等待处理");
+    if (e.status == status::kOpen)
+        return QStringLiteral("发货中");
+    return QStringLiteral("完成");
 }
 
 }  // namespace fahuo

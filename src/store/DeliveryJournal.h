@@ -3,85 +3,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+#include "store/JournalEntry.h"
 #include "store/KeyRequest.h"
 #include "store/LocalStore.h"
 
 namespace fahuo {
-
-// The outcome of one step of a delivery: a state word (see step:: below) and, where there is
-// one, the reason or the answer in words (the mail client's error, Taobao's answer page, why the
-// chat was not typed, the MySQL server's error).
-struct StepOutcome {
-    QString state;
-    QString detail;
-    bool operator==(const StepOutcome&) const = default;
-};
-
-// The state words of the steps, as the journal stores them and `fahuo-cli journal` prints them.
-namespace step {
-inline const QString kNotYet = QStringLiteral("");        // the step has not run for this order
-inline const QString kOff = QStringLiteral("off");        // its switch was off
-inline const QString kSent = QStringLiteral("sent");      // mail accepted; consignment answered
-inline const QString kFailed = QStringLiteral("failed");  // see the detail
-inline const QString kNoMailbox = QStringLiteral("no-mailbox");
-inline const QString kConfirmed = QStringLiteral("confirmed");  // the order left the list after it
-inline const QString kTyped = QStringLiteral("typed");          // the chat text went in
-inline const QString kWritten = QStringLiteral("written");      // the seller's MySQL took the row
-inline const QString kPending = QStringLiteral("pending");      // the row is being written
-inline const QString kNone = QStringLiteral("none");            // the method writes no row
-}  // namespace step
-
-// What the program did for one order, by its order number: the order as read, the goods exactly
-// as delivered, and the outcome of every step of the last attempt.
-struct JournalEntry {
-    qint64 id = 0;
-
-    QString orderNumber;
-    QString orderId;
-    QString buyerNick;
-    QString buyerEmail;
-    QString itemTitle;
-    QString unitPrice;
-    qint64 quantity = 0;
-    QString amount;
-
-    QString productTitle;
-    QString method;
-
-    // The goods: the keys taken (in the order taken) of the number owed, the card period, the
-    // keys as the buyer was sent them; or the account grant of a web-site method.
-    QStringList keys;
-    qint64 keysOwed = 0;
-    QString period;
-    QString keysText;
-    qint64 days = 0;
-    QString start;
-    QString end;
-    QString bought;
-    QString given;
-    QString kind;
-
-    StepOutcome mail;
-    StepOutcome consignment;
-    StepOutcome chat;
-    StepOutcome remoteRow;
-    QString mailTo;
-    QString mailSubject;
-    QString mailBody;
-    QString mailAttachment;
-    QString chatText;  // the chat text as last typed (or tried)
-
-    QString firstDelivered;  // "yyyy-MM-dd HH:mm:ss"
-    QString lastAttempt;
-    int attempts = 0;
-
-    qint64 KeysMissing() const { return keysOwed > keys.size() ? keysOwed - keys.size() : 0; }
-    // A key still owed, or a step that failed; an order whose consignment was sent and that
-    // nevertheless came back to the list counts too.
-    bool HasProblem() const;
-};
 
 // What the journal page's filters ask for; empty texts do not filter.
 struct JournalFilter {
@@ -99,40 +28,75 @@ struct StockLine {
     qint64 unused = 0;
 };
 
+// A sub-order as the shop lists it: its order number and order id.
+struct SubOrderKey {
+    QString orderNumber;
+    QString orderId;
+    bool operator==(const SubOrderKey&) const = default;
+};
+
 // The program's memory of its deliveries, in tables of MDBfahuo.mdb beside the four of the
-// store: 发货记录 (one row per order number) and 设置 (the stock threshold). Taking an order's keys
-// and writing its row happen in one transaction, so after a crash either both happened or neither,
-// and an order number in the journal never takes keys again except those still owed.
+// store: one row per sub-order with its goods and where each step stands, every attempt of every
+// step, and the stock threshold. Taking a sub-order's keys and writing its row happen in one
+// transaction, so after a crash either both happened or neither; what decides how many keys to
+// take, or whether a step may run, is read inside the write transaction that acts on it, so a
+// second program on the same file cannot make a sub-order take keys or send twice.
 class DeliveryJournal {
   public:
     static constexpr qint64 kDefaultStockThreshold = 10;
 
     explicit DeliveryJournal(LocalStore& store) : store_(store) {}
 
-    // Adds the journal's tables to an open store that lacks them; the store's own tables are not
-    // touched. False when the store cannot take them (read-only, not open).
+    // Adds the journal's tables to an open store that lacks them (the store's own tables are not
+    // touched) and brings an older journal up to date. False when the store cannot take them.
     static bool EnsureTables(LocalStore& store, QString* error = nullptr);
     bool Ready() const;
 
-    // The entry of an order number; nullopt when there is none (or the store failed: see
-    // LastError()).
-    std::optional<JournalEntry> Find(const QString& orderNumber);
+    // The entry of a sub-order; nullopt when there is none (or the store failed: LastError()).
+    std::optional<JournalEntry> Find(const QString& orderNumber, const QString& orderId);
+    std::optional<JournalEntry> FindById(qint64 id);
+    // Every sub-order of an order number, first delivered first.
+    QList<JournalEntry> FindOrder(const QString& orderNumber);
 
-    // The first delivery of an order: takes its keys and writes its row, both or neither. On
-    // success entry.keys holds the keys taken and entry.id the new row.
-    StoreResult Start(JournalEntry& entry, const KeyRequest& keys);
-    // Takes keys still owed (never more than request.count) and records them, both or neither.
+    // The first delivery of a sub-order: takes its keys, lets compose fill in the texts from the
+    // keys taken, and writes its row, all or nothing. On success entry.keys holds the keys taken
+    // and entry.id the new row. When the sub-order is in the journal already (another program
+    // wrote it meanwhile) nothing is taken and `exists` is set.
+    StoreResult Start(JournalEntry& entry, const KeyRequest& keys,
+                      const std::function<void(JournalEntry&)>& compose = {},
+                      bool* exists = nullptr);
+    // Takes the keys the row still owes as it stands inside the transaction (never more) and
+    // records them, both or neither; entry.keys then holds every key of the row.
     StoreResult TakeMissing(JournalEntry& entry, const KeyRequest& keys);
-    // Records the steps, the mail as sent, the attempts and the keys text of an entry.
-    StoreResult Save(const JournalEntry& entry);
+    // Before the point of no return of a step (the end of a mail, typing a chat, inserting a
+    // web-site row): the step's state in the row becomes `claimed` (step::kSending or
+    // kPending) only if it still is one of `from` in the store, together with the rest of the
+    // entry. Not ok when the store failed; ok with rowsAffected 0 when the step was no longer
+    // there to take.
+    StoreResult Claim(JournalEntry& entry, const QString& stepName, const QString& claimed,
+                      const QStringList& from);
+    // Records the steps, the texts, where the sub-order stands and its new attempts (which are
+    // then cleared). The keys are never written here: only Start and TakeMissing add them.
+    StoreResult Save(JournalEntry& entry);
 
-    // The orders whose consignment was sent and that the list just read no longer shows are
-    // confirmed shipped. Returns how many.
-    int ConfirmConsignments(const QStringList& listedOrderNumbers);
+    // The sub-orders whose consignment was sent (or got no answer) and that the list just read
+    // no longer shows are confirmed shipped. Returns how many.
+    int ConfirmConsignments(const QList<SubOrderKey>& listed, const QString& now);
+
+    // Sub-orders with work to do now: steps not run yet, keys owed, failed steps whose time has
+    // come; oldest first.
+    QList<JournalEntry> Due(qint64 nowSecs, int limit);
+    // Sub-orders with a step left in the middle of its point of no return.
+    QList<JournalEntry> Interrupted();
+    // Every attempt of a sub-order's steps, oldest first.
+    QList<StepAttempt> History(qint64 id);
 
     // Newest first, at most limit entries older than beforeId (0: from the newest).
     QList<JournalEntry> List(const JournalFilter& filter, qint64 beforeId, int limit);
     qint64 Count(const JournalFilter& filter);
+    // Every entry the filter lets through, oldest first, one at a time; false when the store
+    // failed.
+    bool ForEach(const JournalFilter& filter, const std::function<void(const JournalEntry&)>& each);
 
     QList<StockLine> Stock();
     qint64 StockThreshold();
@@ -145,7 +109,10 @@ class DeliveryJournal {
     QString LastError() const { return lastError_; }
 
   private:
-    StoreResult Write(const JournalEntry& entry, bool insert, qint64* insertedId = nullptr);
+    StoreResult Insert(JournalEntry& entry);
+    StoreResult WriteSteps(JournalEntry& entry);
+    StoreResult WriteKeys(const JournalEntry& entry);
+    std::optional<JournalEntry> FindWhere(const QString& where, const QVariantList& values);
 
     LocalStore& store_;
     QString lastError_;
@@ -155,5 +122,7 @@ class DeliveryJournal {
 
 // The text the journal page shows for a step's outcome.
 QString StepText(const StepOutcome& outcome);
+// Where a sub-order stands, in the seller's words.
+QString StatusText(const JournalEntry& entry);
 
 }  // namespace fahuo

@@ -11,6 +11,7 @@ enum Column {
     kTitle,
     kMethod,
     kKeys,
+    kStatus,
     kMail,
     kConsignment,
     kChat,
@@ -29,10 +30,11 @@ const QList<ViewColumn>& JournalTableModel::Columns() {
     static const QList<ViewColumn> columns = {
         {QStringLiteral("订单编号"), 128, {}}, {QStringLiteral("买家"), 84, {}},
         {QStringLiteral("宝贝标题"), 150, {}}, {QStringLiteral("方式"), 112, {}},
-        {QStringLiteral("卡密"), 44, {}},      {QStringLiteral("邮件"), 84, {}},
-        {QStringLiteral("发货"), 84, {}},      {QStringLiteral("千牛"), 64, {}},
-        {QStringLiteral("网站"), 56, {}},      {QStringLiteral("尝试次数"), 56, {}},
-        {QStringLiteral("首次发货"), 124, {}}, {QStringLiteral("最后尝试"), 124, {}},
+        {QStringLiteral("卡密"), 44, {}},      {QStringLiteral("状态"), 56, {}},
+        {QStringLiteral("邮件"), 84, {}},      {QStringLiteral("发货"), 84, {}},
+        {QStringLiteral("千牛"), 64, {}},      {QStringLiteral("网站"), 56, {}},
+        {QStringLiteral("尝试次数"), 56, {}},  {QStringLiteral("首次发货"), 124, {}},
+        {QStringLiteral("最后尝试"), 124, {}},
     };
     return columns;
 }
@@ -123,7 +125,7 @@ void JournalTableModel::Update() {
 
 bool JournalTableModel::UpdateEntry(const JournalEntry& entry) {
     for (int r = 0; r < rows_.size(); ++r) {
-        if (rows_[r].orderNumber == entry.orderNumber) {
+        if (rows_[r].id == entry.id) {
             rows_[r] = entry;
             emit dataChanged(index(r, 0), index(r, columnCount() - 1));
             return true;
@@ -156,6 +158,8 @@ QString JournalTableModel::Cell(const JournalEntry& e, int column) const {
             return MethodText(e);
         case kKeys:
             return KeysCell(e);
+        case kStatus:
+            return StatusText(e);
         case kMail:
             return StepText(e.mail);
         case kConsignment:

@@ -37,8 +37,29 @@ QString KeysCell(const JournalEntry& e) {
     return QStringLiteral("%1/%2").arg(e.keys.size()).arg(e.keysOwed);
 }
 
-QString DetailsText(const JournalEntry& e) {
+QString AttemptText(const StepAttempt& a) {
+    static const QList<std::pair<QString, QString>> names = {
+        {stepname::kKeys, QStringLiteral("卡密")},
+        {stepname::kRemoteRow, QStringLiteral("网站")},
+        {stepname::kMail, QStringLiteral("邮件")},
+        {stepname::kConsignment, QStringLiteral("淘宝发货")},
+        {stepname::kChat, QStringLiteral("千牛")}};
+    QString step = a.step;
+    for (const auto& [word, name] : names) {
+        if (word == a.step)
+            step = name;
+    }
+    QString line = a.time + QLatin1Char(' ') + step + QLatin1Char(' ') + StepText(a.outcome);
+    if (!a.to.isEmpty())
+        line += QStringLiteral(" → ") + a.to;
+    return line;
+}
+
+QString DetailsText(const JournalEntry& e, const QList<StepAttempt>& history) {
     QString t;
+    t += Line({Field("状态", StatusText(e))});
+    if (!e.note.isEmpty())
+        t += Line({Field("说明", e.note)});
     t += Line({Field("订单编号", e.orderNumber), Field("订单id", e.orderId)});
     t += Line({Field("买家", e.buyerNick), Field("买家邮箱", e.buyerEmail)});
     t += Line({Field("宝贝标题", e.itemTitle)});
@@ -74,6 +95,11 @@ QString DetailsText(const JournalEntry& e) {
          Line({Field("附件", e.mailAttachment)});
     t += QStringLiteral("内容：") + kCrLf + e.mailBody + kCrLf;
     t += kCrLf + QStringLiteral("—— 千牛消息 ——") + kCrLf + e.chatText + kCrLf;
+    if (!history.isEmpty()) {
+        t += kCrLf + QStringLiteral("—— 每一步的经过 ——") + kCrLf;
+        for (const StepAttempt& a : history)
+            t += AttemptText(a) + kCrLf;
+    }
     return t;
 }
 
@@ -90,7 +116,7 @@ const QStringList& JournalCsvHeader() {
         QStringLiteral("网站"),     QStringLiteral("收件人"),   QStringLiteral("邮件标题"),
         QStringLiteral("邮件内容"), QStringLiteral("邮件附件"), QStringLiteral("千牛内容"),
         QStringLiteral("首次发货"), QStringLiteral("最后尝试"), QStringLiteral("尝试次数"),
-        QStringLiteral("有问题"),
+        QStringLiteral("有问题"),   QStringLiteral("状态"),     QStringLiteral("说明"),
     };
     return header;
 }
@@ -129,7 +155,9 @@ QStringList JournalCsvFields(const JournalEntry& e) {
             e.firstDelivered,
             e.lastAttempt,
             QString::number(e.attempts),
-            e.HasProblem() ? QStringLiteral("是") : QString()};
+            e.HasProblem() ? QStringLiteral("是") : QString(),
+            StatusText(e),
+            e.note};
 }
 
 QString CsvLine(const QStringList& fields) {

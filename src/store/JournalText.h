@@ -14,9 +14,11 @@ namespace fahuo {
 QString MethodText(const JournalEntry& entry);
 // Keys delivered of those owed ("2/3"); empty for an order that owes none.
 QString KeysCell(const JournalEntry& entry);
-// Every field of the entry, every step's outcome in words, the keys, the mail as sent and the
-// chat text; CR LF lines.
-QString DetailsText(const JournalEntry& entry);
+// Every field of the entry, where it stands, every step's outcome in words, the keys, the mail
+// as sent, the chat text and the history of attempts; CR LF lines.
+QString DetailsText(const JournalEntry& entry, const QList<StepAttempt>& history = {});
+// One attempt in a line: "2014-11-14 04:34:42 邮件 已发出：… → buyer@qq.com".
+QString AttemptText(const StepAttempt& attempt);
 
 // The export's heading row and one entry's fields in the same order.
 const QStringList& JournalCsvHeader();

@@ -151,7 +151,10 @@ QByteArray HttpClient::Request(const HttpRequestArgs& args) {
     SetHeaderLines(request, headers);
 
     const QString cookieText = Trim(args.cookieText);
-    if (!cookieText.isEmpty()) {
+    if (args.withoutCookies) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    } else if (!cookieText.isEmpty()) {
         // A cookie text of the caller's replaces the jar's cookies for this request.
         QByteArray cookieHeader = EncodeGbk(cookieText);
         if (args.storeCookies) {

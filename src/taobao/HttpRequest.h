@@ -28,6 +28,9 @@ struct HttpRequestArgs {
     QString password;
     QString* returnedHeaders = nullptr;  // receives the status line and headers, CR LF separated
     bool storeCookies = false;  // keep the response's cookies even when cookieText is given
+    // Neither sends the jar's cookies nor keeps the response's: for a host that must never see
+    // the seller's Taobao login (the open platform's gateway lies under taobao.com too).
+    bool withoutCookies = false;
     // Receives the address of the final response, after redirects, when the server answered.
     QUrl* finalUrl = nullptr;
     // Receives why no response came (the time-out, the network's words, a request that could not
@@ -46,9 +49,9 @@ class HttpClient : public QObject {
     // Fetches or posts one URL and returns the body of the final response whatever its status
     // (redirects are followed). Empty when the request could not be made, the method is neither
     // GET nor POST, or the time-out passed (args.failure then says why); on a time-out the
-    // request is aborted and its connection closed. The caller waits in a local event loop, so the window keeps painting
-    // and its timers and the browser run; the seller's clicks wait for the end of the request
-    // (bounded by the time-out) unless serviceMessages is set.
+    // request is aborted and its connection closed. The caller waits in a local event loop, so the
+    // window keeps painting and its timers and the browser run; the seller's clicks wait for the
+    // end of the request (bounded by the time-out) unless serviceMessages is set.
     QByteArray Request(const HttpRequestArgs& args);
 
     SharedCookieJar* cookieJar() const { return jar_; }

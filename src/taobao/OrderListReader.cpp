@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Clock.h"
+#include "taobao/BuyerEmail.h"
 #include "taobao/PageText.h"
 #include "text/RegexMatcher.h"
 #include "text/TextRules.h"
@@ -39,8 +40,7 @@ std::array<QString, kFieldCount> Patterns() {
     return {
         QStringLiteral("<span class=\"ww ww:token\" ww:params=\"nick=([\\s\\S]*?)&amp;"),
         kMessageLabel + QStringLiteral("\r\n") + kSpaces16 + Tabs(6) +
-            QStringLiteral("<span >\r\n") + Tabs(10) +
-            QStringLiteral("([a-z0-9_]+@[a-z|0-9]+\\.[a-z0-9_]+)"),
+            QStringLiteral("<span >\r\n") + Tabs(10) + BuyerEmailPattern(),
         QStringLiteral("<span class=\"order-number\">订单编号：([\\s\\S]*?)</span>"),
         TotalLineOpening() + QStringLiteral("(.*?)× .*?") + TotalLineClosing(),
         TotalLineOpening() + QStringLiteral(".*?× (.*?)") + TotalLineClosing(),
@@ -257,9 +257,11 @@ QList<OrderLink> OrderLinks(const QString& page) {
     return links;
 }
 
-// The order id of each order: from the first link whose trade_id is the order's number. An order
-// no such link names takes the order id of a link in its own part of the page that names no trade
-// at all; a link naming another order's number is that order's and never lends its id.
+// The order id of each order: from the first link in its own part of the page whose trade_id is
+// the order's number; an order whose number no other order shows may take such a link from
+// anywhere. The sub-orders of one trade show the same number, each with its own link. An order
+// no such link names takes the order id of a link in its own part of the page that names no
+// trade at all; a link naming another order's number is that order's and never lends its id.
 QStringList OrderIds(const QString& page, const QList<QString>& numbers,
                      const OrderLayout& layout) {
     const QList<OrderLink> links = OrderLinks(page);
@@ -269,15 +271,29 @@ QStringList OrderIds(const QString& page, const QList<QString>& numbers,
             unnamed.append({link.at, link.orderId});
     }
     QStringList ids = PerOrder(unnamed, layout, Side::After);
+    const QList<qsizetype>& starts = layout.heads.isEmpty() ? layout.nicks : layout.heads;
     for (qsizetype k = 0; k < numbers.size(); ++k) {
         if (numbers[k].isEmpty())
             continue;
+        const qsizetype from = starts.value(k, 0);
+        const qsizetype to = k + 1 < starts.size() ? starts[k + 1] : page.size();
+        const bool shared = numbers.count(numbers[k]) > 1;
+        const OrderLink* own = nullptr;
+        const OrderLink* anywhere = nullptr;
         for (const OrderLink& link : links) {
-            if (link.tradeId && *link.tradeId == numbers[k]) {
-                ids[k] = link.orderId;
+            if (!link.tradeId || *link.tradeId != numbers[k])
+                continue;
+            if (!anywhere)
+                anywhere = &link;
+            if (link.at >= from && link.at < to) {
+                own = &link;
                 break;
             }
         }
+        if (own)
+            ids[k] = own->orderId;
+        else if (anywhere && !shared)
+            ids[k] = anywhere->orderId;
     }
     return ids;
 }

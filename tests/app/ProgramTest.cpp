@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -316,11 +317,17 @@ void ProgramTest::aTaobaoWaitShowsInTheWindow() {
 // The seller minimises to the tray before starting; an order delivered meanwhile shows in the
 // tray tip at once.
 void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
+    if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
+        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
     fahuo::test::TaobaoSim sim;
-    QVERIFY2(
-        sim.Start({QStringLiteral("--shop"),
-                   fahuo::test::SourcePath(QStringLiteral("tools/taobao-sim/demo-shop.json"))}),
-        qPrintable(sim.error()));
+    QVERIFY2(sim.Start(), qPrintable(sim.error()));
+    sim.AddOrders({QJsonObject{{"itemTitle", QStringLiteral("迅雷白金会员 7天")},
+                               {"buyerNick", "tb_buyer2"},
+                               {"buyerEmail", "tray@fahuo.test"},
+                               {"orderNumber", "20141114043500"},
+                               {"unitPrice", "5.00"},
+                               {"quantity", 1},
+                               {"orderId", "1002"}}});
     VirtualClock clock;
     fahuo::test::ScopedProgramClock useClock(&clock);
     QTemporaryDir dir;
@@ -335,8 +342,15 @@ void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
     QVERIFY(program.Store().store().Insert(
         QStringLiteral("产品表"), {QStringLiteral("产品"), QStringLiteral("方式")},
         {QStringLiteral("迅雷白金会员 7天"), QStringLiteral("直接下载")}));
+    // A delivery counts once its goods reached the buyer: by mail, through the test's server.
+    QVERIFY(program.Store().store().Insert(
+        QStringLiteral("发件箱"),
+        {QStringLiteral("发件箱"), QStringLiteral("密码"), QStringLiteral("邮箱服务器"),
+         QStringLiteral("端口")},
+        {QStringLiteral("shop@fahuo.test"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+         qEnvironmentVariable("FAHUO_SMTP_PORT")}));
     program.Store().RefreshView(QStringLiteral("超级列表框_发货"));
-    program.Controls().SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+    program.Store().RefreshView(QStringLiteral("超级列表框_发件箱"));
     program.Controls().SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
 
     program.Window().SetTrayAvailable(true);

@@ -27,7 +27,8 @@ using fahuo::test::VirtualClock;
 
 namespace {
 
-const QString kTitle = QStringLiteral("迅雷白金会员 7天");  // one of the demo shop's orders
+// One of the demo shop's orders, with the buyer's mail address.
+const QString kTitle = QStringLiteral("QQ会员 一个月 自动发货");
 
 // A box of the program's showing that text, or null.
 QMessageBox* OpenBox(const QString& text) {
@@ -52,7 +53,8 @@ class WindowBoxesTest : public QObject {
 
   private:
     // The window over a fresh data folder with the demo shop's product that sells by download,
-    // its own message boxes, logged in at the sim, mail and chat off.
+    // its own message boxes, logged in at the sim, a sending mailbox at the SMTP server of
+    // ./test, chat off: an order is delivered when its mail reached the buyer.
     void StartProgram() {
         fahuo::ProgramOptions options;
         options.dataDir = dir_->path();
@@ -68,7 +70,13 @@ class WindowBoxesTest : public QObject {
                                                  {QStringLiteral("产品"), QStringLiteral("方式")},
                                                  {kTitle, QStringLiteral("直接下载")}));
         program_->Store().RefreshView(QStringLiteral("超级列表框_发货"));
-        Controls().SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+        QVERIFY(program_->Store().store().Insert(
+            QStringLiteral("发件箱"),
+            {QStringLiteral("发件箱"), QStringLiteral("密码"), QStringLiteral("邮箱服务器"),
+             QStringLiteral("端口")},
+            {QStringLiteral("shop@fahuo.test"), QStringLiteral("pw"), QStringLiteral("127.0.0.1"),
+             qEnvironmentVariable("FAHUO_SMTP_PORT")}));
+        program_->Store().RefreshView(QStringLiteral("超级列表框_发件箱"));
         Controls().SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
     }
     fahuo::WidgetControls& Controls() { return program_->Controls(); }
@@ -96,6 +104,8 @@ class WindowBoxesTest : public QObject {
 };
 
 void WindowBoxesTest::init() {
+    if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
+        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
     sim_ = new TaobaoSim;
     QVERIFY2(
         sim_->Start({QStringLiteral("--shop"),
@@ -127,8 +137,8 @@ void WindowBoxesTest::anOpenBoxHoldsNothingUp_data() {
                               << "电脑中根本没有安装千牛，下载按默认路径安装吧！";
     QTest::newRow("a question") << "question"
                                 << "确定删除全部 1 条记录吗？";
-    QTest::newRow("the test mail's failure") << "test mail"
-                                             << "试发失败（发件箱 无）";
+    QTest::newRow("the test mail's outcome") << "test mail"
+                                             << "试发";
     QTest::newRow("添加记录成功") << "added"
                                   << "添加记录成功";
 }
@@ -139,11 +149,6 @@ void WindowBoxesTest::anOpenBoxHoldsNothingUp() {
     QFETCH(QString, kind);
     QFETCH(QString, text);
     StartProgram();
-    if (kind == "question")
-        QVERIFY(program_->Store().store().Insert(
-            QStringLiteral("发件箱"), {QStringLiteral("发件箱"), QStringLiteral("密码")},
-            {QStringLiteral("a@b.example"), QStringLiteral("pw")}));
-    program_->Store().RefreshView(QStringLiteral("超级列表框_发件箱"));
     const std::function<void()> open = [&] {
         if (kind == "message") {
             Click(QStringLiteral("按钮13"));
@@ -214,6 +219,7 @@ void WindowBoxesTest::aLostLoginComesBackToTheSeller() {
                 return false;
             sim_->AddOrders({QJsonObject{{"itemTitle", kTitle},
                                          {"buyerNick", "tb_buyer3"},
+                                         {"buyerEmail", "buyer3@qq.com"},
                                          {"orderNumber", "20141114050000"},
                                          {"unitPrice", "5.00"},
                                          {"quantity", 1},

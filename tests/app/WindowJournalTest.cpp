@@ -116,6 +116,9 @@ class WindowJournalTest : public QObject {
             e.consignment = {step::kConfirmed, {}};
             e.chat = {step::kTyped, {}};
             e.remoteRow = {step::kNone, {}};
+            e.status = e.KeysMissing() > 0         ? status::kShort
+                       : mail.state == step::kSent ? status::kDone
+                                                   : status::kWaiting;
             QVERIFY(journal.Save(e));
         };
         const StepOutcome sent{step::kSent, "由 shop@fahuo.test 发往 x"};
@@ -229,10 +232,15 @@ void WindowJournalTest::resendMailToATypedAddress() {
     QCOMPARE(mails.size(), 1);
     QCOMPARE(mails[0].subject, QStringLiteral("您的年卡"));
     QVERIFY2(mails[0].text.contains(QStringLiteral("XL-1")), qPrintable(mails[0].text));
-    // The list and the details follow.
-    QCOMPARE(Journal()->model()->index(RowOf("20241101"), 5).data().toString(),
-             QStringLiteral("已发出：由 shop@fahuo.test 发往 ") + to);
-    QVERIFY(Controls().Text(jp::kDetails).contains(QStringLiteral("收件人：") + to));
+    // The delivery mail stays as it went; the details show the mail to the typed address in the
+    // order's history.
+    const QString mailCell = Journal()->model()->index(RowOf("20241101"), 6).data().toString();
+    QVERIFY2(!mailCell.contains(to), qPrintable(mailCell));
+    const QString details = Controls().Text(jp::kDetails);
+    QVERIFY(!details.contains(QStringLiteral("收件人：") + to));
+    QVERIFY2(
+        details.contains(QStringLiteral("邮件 已发出：由 shop@fahuo.test 发往 %1 → %1").arg(to)),
+        qPrintable(details));
 }
 
 void WindowJournalTest::missingKeysAfterAPaste() {

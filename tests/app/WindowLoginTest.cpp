@@ -146,10 +146,10 @@ void WindowLoginTest::deliversAnOrderEndToEnd() {
     c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
     c.SetText(QStringLiteral("编辑框_发后延迟"), QStringLiteral("500"));
 
-    // The cycle runs inside the click; once the order is counted the seller closes the program.
+    // The cycle runs inside the click; once the order is consigned the seller closes the program.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&]() {
-        if (c.Text(QStringLiteral("标签_成功次数")) == QStringLiteral("1")) {
+        if (sim_->Consignments().size() == 1) {
             watch.stop();
             dialogs.answers = {false};
             program.Window().close();
@@ -165,8 +165,9 @@ void WindowLoginTest::deliversAnOrderEndToEnd() {
     giveUp.start(120000);
     program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"))->click();
 
-    QCOMPARE(c.Text(QStringLiteral("标签_成功次数")), QStringLiteral("1"));
-    QCOMPARE(c.Text(QStringLiteral("标签_总金额")), QStringLiteral("24"));  // 12 × 2
+    // Mail and chat are off: nothing reached the buyer, so nothing is counted.
+    QCOMPARE(c.Text(QStringLiteral("标签_成功次数")), QStringLiteral("0"));
+    QCOMPARE(c.Text(QStringLiteral("标签_总金额")), QStringLiteral("0"));
     const QJsonArray consignments = sim_->Consignments();
     QCOMPARE(consignments.size(), 1);
     const QString view = QStringLiteral("超级列表框_直接计数");

@@ -261,7 +261,7 @@ void PassCommandTest::dryRunChangesNothing() {
 }
 
 // Taobao refuses the consignment three passes running: the order's keys are taken once and
-// mailed again each time.
+// mailed once; only the consignment is asked again at each pass.
 void PassCommandTest::refusedConsignmentSpendsTheKeysOnce() {
     Shop shop;
     QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
@@ -274,7 +274,7 @@ void PassCommandTest::refusedConsignmentSpendsTheKeysOnce() {
     QCOMPARE(shop.sim().Consignments().size(), 3);
     QCOMPARE(shop.sim().Orders()[0].toObject()["shipped"].toBool(), false);
     const QList<Mail> mails = MailsTo(shop.Token());
-    QCOMPARE(mails.size(), 3);
+    QCOMPARE(mails.size(), 1);
     for (const Mail& m : mails)
         QVERIFY2(m.text.contains(QStringLiteral("XL90-0001-7731；单价：40.00；有效期：90；\r\n"
                                                 "XL90-0002-2208；单价：40.00")),
@@ -321,7 +321,7 @@ void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
     QSqlDatabase::removeDatabase("outbox");
     const CliResult again = RunCli(shop.Pass({}));
     QCOMPARE(again.exitCode, 0);
-    QVERIFY2(again.err.contains("再次发送1单"), again.err);
+    QVERIFY2(again.err.contains("接着发货或重试1单"), again.err);
     QCOMPARE(UsedBy(shop.StorePath(), "直接计数", QStringLiteral("断电")), taken);
     const QList<Mail> mails = MailsTo(shop.Token());
     QCOMPARE(mails.size(), 1);

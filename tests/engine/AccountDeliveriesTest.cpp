@@ -1,3 +1,5 @@
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
@@ -75,6 +77,7 @@ class AccountDeliveriesTest : public QObject {
     void orderSeenAgainWritesOneRow();
     void interruptedRowIsLookedForFirst_data();
     void interruptedRowIsLookedForFirst();
+    void rowTakenButAnswerLostIsNotWrittenTwice();
 };
 
 void AccountDeliveriesTest::accountRow_data() {
@@ -355,25 +358,29 @@ void AccountDeliveriesTest::orderSeenAgainWritesOneRow() {
                                  : QStringLiteral("编辑框_数据库订单表");
     desk.controls.SetText(tableBox, QStringLiteral("no_such_table"));
     desk.deliveries.Deliver(order, p);
-    JournalEntry e = *desk.store.journal.Find("7001");
+    JournalEntry e = *desk.store.journal.Find("7001", order.orderId);
     QCOMPARE(e.remoteRow.state, step::kFailed);
     QVERIFY2(e.remoteRow.detail.contains("no_such_table"), qPrintable(e.remoteRow.detail));
     QVERIFY(e.HasProblem());
+    QCOMPARE(e.status, status::kRetry);
 
     desk.controls.SetText(tableBox, table);
     desk.clock.Advance(3600 * 1000);
+    desk.deliveries.BeginPass();
     desk.deliveries.Deliver(order, p);
     desk.clock.Advance(3600 * 1000);
+    desk.deliveries.BeginPass();
     desk.deliveries.Deliver(order, p);
     const QList<QStringList> rows = desk.db.Rows(table);
     QCOMPARE(rows.size(), 1);
     const QString start = QStringLiteral("2014-11-14 04:34:42");
     QVERIFY2(rows[0].contains(start), qPrintable(rows[0].join('|')));
-    e = *desk.store.journal.Find("7001");
+    e = *desk.store.journal.Find("7001", order.orderId);
     QCOMPARE(e.remoteRow.state, step::kWritten);
     QCOMPARE(e.start, start);
     QCOMPARE(e.attempts, 3);
-    QCOMPARE(desk.mail.sent.size(), 3);
+    QCOMPARE(e.status, status::kDone);
+    QCOMPARE(desk.mail.sent.size(), 1);
 }
 
 void AccountDeliveriesTest::interruptedRowIsLookedForFirst_data() {
@@ -382,8 +389,8 @@ void AccountDeliveriesTest::interruptedRowIsLookedForFirst_data() {
     QTest::newRow("the program ended before the row went in") << false;
 }
 
-// The program ended between marking the row as being written and recording the outcome: the
-// next attempt looks for the order's row before writing one.
+// The program ended between marking the row as being written and recording the outcome: at the
+// next start the order's row is looked for before one is written.
 void AccountDeliveriesTest::interruptedRowIsLookedForFirst() {
     QFETCH(bool, rowWasWritten);
     Desk desk;
@@ -394,16 +401,73 @@ void AccountDeliveriesTest::interruptedRowIsLookedForFirst() {
     const OrderRecord order = MakeOrder(p.title(), "7002", QStringLiteral("b"), "10.00", 1);
     desk.deliveries.Deliver(order, p);
     QCOMPARE(desk.db.Rows("yonghu").size(), 1);
-    JournalEntry e = *desk.store.journal.Find("7002");
+    JournalEntry e = *desk.store.journal.Find("7002", order.orderId);
     e.remoteRow = {step::kPending, {}};
     QVERIFY(desk.store.journal.Save(e));
     if (!rowWasWritten) {
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("test-admin")));
         QVERIFY(q.exec("DELETE FROM " + QuoteIdentifier(desk.db.Name()) + ".yonghu"));
     }
-    desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.deliveries.ResumeInterrupted(), 1);
+    desk.deliveries.BeginPass();
+    desk.deliveries.RunDue({p});
     QCOMPARE(desk.db.Rows("yonghu").size(), 1);
-    QCOMPARE(desk.store.journal.Find("7002")->remoteRow.state, step::kWritten);
+    QCOMPARE(desk.store.journal.Find("7002", order.orderId)->remoteRow.state, step::kWritten);
+    QCOMPARE(desk.mail.sent.size(), 1);
+}
+
+// The server takes the row, but the connection is lost before its answer reaches the program
+// (here: killed while a trigger of the seller's table still runs): the journal says it failed,
+// and the next attempt finds the row on the server instead of writing a second one.
+void AccountDeliveriesTest::rowTakenButAnswerLostIsNotWrittenTwice() {
+    Desk desk;
+    FAHUO_REQUIRE_MARIADB(desk.db);
+    desk.Configure();
+    desk.controls.SetText(QStringLiteral("编辑框_计时网验数据表"), QStringLiteral("yonghu"));
+    {
+        // A table without transactions keeps the row whatever happens to the connection.
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("test-admin")));
+        const QString table = QuoteIdentifier(desk.db.Name()) + ".yonghu";
+        QVERIFY(q.exec("ALTER TABLE " + table + " ENGINE=MyISAM"));
+        QVERIFY2(
+            q.exec("CREATE TRIGGER " + QuoteIdentifier(desk.db.Name()) + ".slow AFTER INSERT ON " +
+                   table + " FOR EACH ROW SET @fahuo_slow = SLEEP(15)"),
+            qPrintable(q.lastError().text()));
+    }
+    // Another client kills the program's connection while the trigger sleeps.
+    QProcess killer;
+    const QString find = QStringLiteral(
+                             "SELECT id FROM information_schema.processlist WHERE user = '%1' AND "
+                             "state = 'User sleep' "
+                             "LIMIT 1")
+                             .arg(MariaDb::User());
+    killer.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("for i in $(seq 200); do id=$(mariadb --no-defaults -uroot "
+                        "--socket=\"$FAHUO_MYSQL_SOCKET\" -N -e \"%1\"); if [ -n \"$id\" ]; "
+                        "then mariadb --no-defaults -uroot --socket=\"$FAHUO_MYSQL_SOCKET\" -e "
+                        "\"KILL $id\"; exit 0; fi; sleep 0.1; done; exit 1")
+             .arg(find)});
+    QVERIFY(killer.waitForStarted());
+    const ProductRecord p = Timed({"10/3"});
+    const OrderRecord order = MakeOrder(p.title(), "7003", QStringLiteral("b"), "10.00", 1);
+    desk.deliveries.Deliver(order, p);
+    // Deliver's waits let the killer's end through already.
+    if (killer.state() != QProcess::NotRunning)
+        QVERIFY(killer.waitForFinished(30000));
+    QCOMPARE(killer.exitCode(), 0);
+    JournalEntry e = *desk.store.journal.Find("7003", order.orderId);
+    QCOMPARE(e.remoteRow.state, step::kFailed);
+    QCOMPARE(desk.db.Rows("yonghu").size(), 1);
+
+    desk.clock.Advance(60 * 1000);
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.RunDue({p}).retried, 1);
+    QCOMPARE(desk.db.Rows("yonghu").size(), 1);
+    e = *desk.store.journal.Find("7003", order.orderId);
+    QCOMPARE(e.remoteRow.state, step::kWritten);
+    QCOMPARE(e.status, status::kDone);
 }
 
 QTEST_GUILESS_MAIN(AccountDeliveriesTest)

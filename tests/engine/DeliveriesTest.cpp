@@ -70,13 +70,14 @@ class DeliveriesTest : public QObject {
     void keyFileKeepsCharactersGbkLacks();
     void hugeOwedCountStaysBounded();
     void storeFailureSendsNothing();
-    void missingKeysAreTakenOnceInStock();
+    void shortStockWaitsThenGoesOutWhole();
+    void noOwedKeyTakenWithKeySwitchOff();
     void orderWithoutNumberIsNotDelivered();
     void stepOutcomesAreJournaled_data();
     void stepOutcomesAreJournaled();
     void sellerButtonsNeverTakeMoreThanOwed();
     void planTakesAndSendsNothing();
-    void keysTakenDuringADeliveryStay();
+    void buttonsLeaveTheRowADeliveryWorksOn();
 };
 
 void DeliveriesTest::keysText_data() {
@@ -86,6 +87,7 @@ void DeliveriesTest::keysText_data() {
     QTest::addColumn<QStringList>("stock");  // "period|key" for card keys, "key" for count keys
     QTest::addColumn<QString>("keysText");
     QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("waits");  // keys still owed: nothing is sent yet
 
     const QString count = method::kDirectCount, card = method::kCardKeyWithPeriod,
                   multi = method::kMultiSpecCardKeys;
@@ -94,34 +96,36 @@ void DeliveriesTest::keysText_data() {
     QTest::newRow("count: quantity times tier value")
         << count << "10.00" << 2 << QStringList{"k1", "k2", "k3", "k4", "k5", "k6", "k7"}
         << "k1\r\nk2\r\nk3\r\nk4\r\nk5\r\nk6\r\n"
-        << 1;
+        << 1 << false;
     QTest::newRow("count: five owed, three left")
         << count << "1" << 5 << QStringList{"k1", "k2", "k3"} << "k1\r\nk2\r\nk3\r\n\r\n\r\n"
-        << 0;
-    QTest::newRow("count: nothing owed") << count << "1" << 0 << QStringList{"k1"} << "" << 1;
+        << 0 << true;
+    QTest::newRow("count: nothing owed")
+        << count << "1" << 0 << QStringList{"k1"} << "" << 1 << false;
     QTest::newRow("card: one key whatever the quantity")
         << card << "10" << 3 << QStringList{"30|K-1", "30|K-2", "90|K-9"} << "K-9；有效期：90；\r\n"
-        << 2;
+        << 2 << false;
     QTest::newRow("card: amount below every tier takes tier 1")
         << card << "0.50" << 1 << QStringList{"7|K-7", "30|K-1"} << "K-7；有效期：7；\r\n"
-        << 1;
+        << 1 << false;
     QTest::newRow("card: none of the period left")
         << card << "10" << 1 << QStringList{"90|K-9"} << "；有效期：30；\r\n"
-        << 1;
+        << 1 << true;
     QTest::newRow("multi: a key per unit, unit price as shown")
         << multi << "10.00" << 3 << QStringList{"30|K-1", "30|K-2", "30|K-3", "30|K-4", "30|K-5"}
         << "K-1；单价：10.00；有效期：30；\r\nK-2；单价：10.00；有效期：30；\r\n"
            "K-3；单价：10.00；有效期：30；\r\n"
-        << 2;
+        << 2 << false;
     QTest::newRow("multi: cents match the integer tier")
         << multi << "25.50" << 1 << QStringList{"30|K-1", "90|K-9"}
         << "K-9；单价：25.50；有效期：90；\r\n"
-        << 1;
+        << 1 << false;
     QTest::newRow("multi: stock runs out")
         << multi << "10.00" << 2 << QStringList{"30|K-1"}
         << "K-1；单价：10.00；有效期：30；\r\n；单价：10.00；有效期：30；\r\n"
-        << 0;
-    QTest::newRow("multi: quantity 0") << multi << "10.00" << 0 << QStringList{"30|K-1"} << "" << 1;
+        << 0 << true;
+    QTest::newRow("multi: quantity 0")
+        << multi << "10.00" << 0 << QStringList{"30|K-1"} << "" << 1 << false;
 }
 
 void DeliveriesTest::keysText() {
@@ -131,6 +135,7 @@ void DeliveriesTest::keysText() {
     QFETCH(QStringList, stock);
     QFETCH(QString, keysText);
     QFETCH(int, left);
+    QFETCH(bool, waits);
     Desk desk;
     ProductRecord p = KeyProduct(method);
     const bool isCount = method == method::kDirectCount;
@@ -149,20 +154,26 @@ void DeliveriesTest::keysText() {
     desk.store.AddCountKeys(QStringLiteral("别的"), {"x"});
     desk.store.AddCardKeys(QStringLiteral("别的"), QStringLiteral("30"), {"y"});
     const OrderRecord order = MakeOrder(p.title(), "1001", "买家", unitPrice, quantity);
-    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
+    QCOMPARE(desk.deliveries.Deliver(order, p),
+             waits ? DeliveryResult::Short : DeliveryResult::Delivered);
 
-    QCOMPARE(desk.Body(), keysText + LongSignature());
+    // Short of keys, nothing goes out: neither an empty key nor a consignment.
+    QCOMPARE(desk.Body(), waits ? QString() : keysText + LongSignature());
+    QCOMPARE(desk.orders.confirmed.size(), waits ? 0 : 1);
     const QString table = isCount ? table::kCountKeys : table::kCardKeys;
     QCOMPARE(desk.store.Unused(table), left + 1);
     for (const QString& k : desk.store.Keys(table))
         QCOMPARE(k.section('|', 2), k.section('|', 1, 1) == kUsed ? QStringLiteral("买家") : "");
     QCOMPARE(isCount ? desk.views.countViewRefreshes : desk.views.cardViewRefreshes, 1);
 
-    // The journal keeps what the buyer got, and the order delivered again gets it again.
-    const JournalEntry entry = *desk.store.journal.Find("1001");
+    // The journal keeps what the buyer got; the order listed again is sent nothing more.
+    const JournalEntry entry = *desk.store.journal.Find("1001", order.orderId);
     QCOMPARE(entry.keysText, keysText);
-    desk.deliveries.Deliver(order, p);
-    QCOMPARE(desk.Body(), keysText + LongSignature());
+    QCOMPARE(entry.status, waits ? status::kShort : status::kDone);
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.Deliver(order, p),
+             waits ? DeliveryResult::Short : DeliveryResult::Listed);
+    QCOMPARE(desk.mail.sent.size(), waits ? 0 : 1);
     QCOMPARE(desk.store.Unused(table), left + 1);
 }
 
@@ -219,6 +230,8 @@ void DeliveriesTest::switchesAndWaits() {
     Desk desk;
     desk.Switches(mailOn, shipOn, chatOn);
     const ProductRecord p = KeyProduct(method);
+    desk.store.AddCountKeys(p.title(), {"k1"});
+    desk.store.AddCardKeys(p.title(), "1", {"c1"});
     const OrderRecord order = MakeOrder(p.title(), "77", "b", "24", 1);
     desk.orders.orders = {order};
     desk.deliveries.Deliver(order, p);
@@ -226,9 +239,10 @@ void DeliveriesTest::switchesAndWaits() {
     QCOMPARE(desk.orders.confirmed, shipOn ? QStringList{"77"} : QStringList{});
     QCOMPARE(desk.chat.sent.size(), chatOn ? 1 : 0);
     QCOMPARE(desk.clock.delays, delays);
-    // The counters count the order whatever was sent.
-    QCOMPARE(desk.controls.Text(QStringLiteral("标签_成功次数")), QStringLiteral("1"));
-    QCOMPARE(desk.controls.Text(QStringLiteral("标签_总金额")), QStringLiteral("24"));
+    // The counters count an order whose goods reached the buyer, by mail or by chat.
+    const bool reached = mailOn || chatOn;
+    QCOMPARE(desk.controls.Text(QStringLiteral("标签_成功次数")), reached ? "1" : "0");
+    QCOMPARE(desk.controls.Text(QStringLiteral("标签_总金额")), reached ? "24" : "0");
 }
 
 void DeliveriesTest::mailChatAndCountersCarryTheFilledTexts() {
@@ -285,11 +299,17 @@ void DeliveriesTest::counters() {
     QFETCH(QStringList, amountsPaid);
     QFETCH(QString, after);
     Desk desk;
-    desk.Switches(false, false, false);
+    desk.Switches(true, false, false);
     desk.controls.SetText(QStringLiteral("标签_总金额"), before);
     const ProductRecord p = MakeProduct("A", method::kDirectDownload);
-    for (const QString& price : amountsPaid)
-        desk.deliveries.Deliver(MakeOrder("A", "1", "b", price, 1), p);
+    int number = 0;
+    for (const QString& price : amountsPaid) {
+        const OrderRecord order = MakeOrder("A", QString::number(++number), "b", price, 1);
+        desk.deliveries.Deliver(order, p);
+        // Listed again, it is counted no more.
+        desk.deliveries.BeginPass();
+        desk.deliveries.Deliver(order, p);
+    }
     QCOMPARE(desk.controls.Text(QStringLiteral("标签_总金额")), after);
     QCOMPARE(desk.controls.Text(QStringLiteral("标签_成功次数")),
              QString::number(amountsPaid.size()));
@@ -358,12 +378,13 @@ void DeliveriesTest::largeCountDeliveryWritesKeyFile() {
     }
     QCOMPARE(ReadFile(keyFile), EncodeGbk(expected));
 
-    // Delivered again (the order stayed on the page): the same keys again, none taken anew.
+    // The order stayed on the page: none taken anew, nothing mailed again.
     if (cardSwitch && owed > 0) {
         desk.store.AddCountKeys(p.title(), {QStringLiteral("新")});
+        desk.deliveries.BeginPass();
         desk.deliveries.Deliver(order, p);
         QCOMPARE(ReadFile(keyFile), EncodeGbk(expected));
-        QCOMPARE(desk.mail.sent.last().attachmentFile, keyFile);
+        QCOMPARE(desk.mail.sent.size(), 1);
         QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
     }
 }
@@ -416,10 +437,11 @@ void DeliveriesTest::hugeOwedCountStaysBounded() {
     ProductRecord p = KeyProduct(method::kDirectCount);
     p.setField(ProductRecord::LowestValue, QStringLiteral("999999999999"));
     desk.store.AddCountKeys(p.title(), {"k1", "k2"});
-    desk.deliveries.Deliver(MakeOrder(p.title(), "1", "b", "1", 1000000), p);
-    const QString body = desk.Body();
-    QVERIFY(body.startsWith("k1\r\nk2\r\n\r\n"));
-    QCOMPARE(body.count(kCrLf), 2 + 10000 + 2);  // taken keys, bounded empty lines, signature
+    const OrderRecord order = MakeOrder(p.title(), "1", "b", "1", 1000000);
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    const QString text = desk.store.journal.Find("1", order.orderId)->keysText;
+    QVERIFY(text.startsWith("k1\r\nk2\r\n\r\n"));
+    QCOMPARE(text.count(kCrLf), 2 + 10000);  // taken keys, bounded empty lines
     QCOMPARE(desk.store.Unused(table::kCountKeys), 0);
 }
 
@@ -443,7 +465,7 @@ void DeliveriesTest::storeFailureSendsNothing() {
     QVERIFY(desk.orders.confirmed.isEmpty());
     QVERIFY(desk.chat.sent.isEmpty());
     QCOMPARE(desk.deliveries.SuccessCount(), 0);
-    QVERIFY(!desk.store.journal.Find("501"));
+    QVERIFY(!desk.store.journal.Find("501", order.orderId));
 
     QVERIFY(block.exec("DROP TRIGGER block"));
     QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Delivered);
@@ -451,29 +473,67 @@ void DeliveriesTest::storeFailureSendsNothing() {
     QCOMPARE(desk.store.UsedBy(table::kCountKeys, "b"), QStringList{"k1"});
 }
 
-// Five keys owed and two in stock: the buyer gets two and two lines without a key. Once the
-// seller pastes more, the next attempt takes the three still owed, and never any more.
-void DeliveriesTest::missingKeysAreTakenOnceInStock() {
+// Five keys owed and two in stock: the two are kept for the buyer, nothing is sent and the
+// order is not consigned, so the buyer cannot confirm receipt of nothing. Once the seller pastes
+// more, the next pass that lists the order takes the three still owed (never more) and the
+// delivery goes out whole, once.
+void DeliveriesTest::shortStockWaitsThenGoesOutWhole() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kMultiSpecCardKeys);
     desk.store.AddCardKeys(p.title(), "1", {"A", "B"});
     const OrderRecord order = MakeOrder(p.title(), "77", "b", "1", 5);
-    desk.deliveries.Deliver(order, p);
-    const QString line = QStringLiteral("；单价：1；有效期：1；\r\n");
-    QCOMPARE(desk.Body(), "A" + line + "B" + line + line + line + line + LongSignature());
-    QVERIFY(desk.store.journal.Find("77")->HasProblem());
+    desk.orders.orders = {order};
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    QVERIFY(desk.mail.sent.isEmpty() && desk.chat.sent.isEmpty() &&
+            desk.orders.confirmed.isEmpty());
+    JournalEntry entry = *desk.store.journal.Find("77", order.orderId);
+    QCOMPARE(entry.keys, (QStringList{"A", "B"}));
+    QCOMPARE(entry.status, status::kShort);
+    QVERIFY(entry.HasProblem());
+    QCOMPARE(desk.deliveries.SuccessCount(), 0);
+
+    // Still none in stock: the next pass changes nothing.
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    QVERIFY(desk.mail.sent.isEmpty());
 
     desk.store.AddCardKeys(p.title(), "1", {"C", "D", "E", "F"});
-    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::DeliveredAgain);
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Completed);
+    const QString line = QStringLiteral("；单价：1；有效期：1；\r\n");
+    QCOMPARE(desk.mail.sent.size(), 1);
     QCOMPARE(desk.Body(),
              "A" + line + "B" + line + "C" + line + "D" + line + "E" + line + LongSignature());
-    QCOMPARE(desk.views.cardViewRefreshes, 2);
+    QCOMPARE(desk.orders.confirmed, QStringList{"77"});
+    QCOMPARE(desk.chat.sent.size(), 1);
+    QCOMPARE(desk.deliveries.SuccessCount(), 1);
+    desk.deliveries.BeginPass();
     desk.deliveries.Deliver(order, p);
+    QCOMPARE(desk.mail.sent.size(), 1);
     QCOMPARE(desk.store.UsedBy(table::kCardKeys, "b"), (QStringList{"A", "B", "C", "D", "E"}));
     QCOMPARE(desk.store.Unused(table::kCardKeys), 1);
-    const JournalEntry entry = *desk.store.journal.Find("77");
-    QCOMPARE(entry.attempts, 3);
+    entry = *desk.store.journal.Find("77", order.orderId);
     QCOMPARE(entry.KeysMissing(), 0);
+    QCOMPARE(entry.status, status::kDone);
+}
+
+// A sub-order short of keys that comes back while the key switch is off takes none, even with
+// keys in stock.
+void DeliveriesTest::noOwedKeyTakenWithKeySwitchOff() {
+    Desk desk;
+    const ProductRecord p = KeyProduct(method::kDirectCount);
+    desk.store.AddCountKeys(p.title(), {"k1"});
+    const OrderRecord order = MakeOrder(p.title(), "12", "b", "1", 3);
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    desk.store.AddCountKeys(p.title(), {"k2", "k3"});
+    desk.controls.SetTicked(QStringLiteral("选择框_发卡开关"), false);
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    desk.deliveries.BeginPass();
+    QCOMPARE(desk.deliveries.RunDue().shortOfKeys, 1);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 2);
+    QCOMPARE(desk.store.journal.Find("12", order.orderId)->keys, QStringList{"k1"});
+    QVERIFY(desk.mail.sent.isEmpty());
 }
 
 void DeliveriesTest::orderWithoutNumberIsNotDelivered() {
@@ -550,7 +610,7 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
     desk.orders.orders = {order};
     desk.deliveries.Deliver(order, p);
 
-    const JournalEntry e = *desk.store.journal.Find("9");
+    const JournalEntry e = *desk.store.journal.Find("9", order.orderId);
     QCOMPARE(e.mail.state, mail);
     QCOMPARE(e.consignment.state, consignment);
     QCOMPARE(e.chat.state, chat);
@@ -559,6 +619,10 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
     QVERIFY2(details.contains(detail), qPrintable(details));
     QCOMPARE(e.HasProblem(), problem);
     QCOMPARE(e.attempts, 1);
+    // Mail and chat failures are tried again later; the consignment while the order is listed.
+    const bool retried = fault == "mail" || fault == "mailbox" || fault == "chat";
+    QCOMPARE(e.status, retried ? status::kRetry : status::kDone);
+    QCOMPARE(e.counted, mail == "sent" || chat == "typed");
     QCOMPARE(e.firstDelivered, QStringLiteral("2014-11-14 04:34:42"));
     if (mail == "sent" || mail == "failed") {
         QCOMPARE(e.mailTo, order.buyerEmail);
@@ -566,36 +630,42 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
     }
 }
 
-// The journal page's buttons: mail again (to another address), chat again, and the keys still
-// owed; none of them takes a key the order already has.
+// The journal page's buttons: mail again (to another address, which does not replace where the
+// delivery mail went), chat again, and the keys still owed; none of them takes a key the order
+// already has.
 void DeliveriesTest::sellerButtonsNeverTakeMoreThanOwed() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kDirectCount);
     desk.store.AddCountKeys(p.title(), {"k1"});
-    desk.deliveries.Deliver(MakeOrder(p.title(), "31", "b", "1", 2), p);
-    QCOMPARE(desk.Body(), "k1\r\n\r\n" + LongSignature());
-
-    std::optional<JournalEntry> e = desk.deliveries.ResendMail("31", "other@example.com");
-    QCOMPARE(desk.mail.sent.size(), 2);
-    QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
-    QCOMPARE(desk.Body(), "k1\r\n\r\n" + LongSignature());
-    QCOMPARE(e->mailTo, QStringLiteral("other@example.com"));
-    desk.deliveries.ResendChat("31");
-    QCOMPARE(desk.chat.sent.size(), 2);
-    QCOMPARE(desk.chat.sent[1].text, desk.chat.sent[0].text);
+    const OrderRecord order = MakeOrder(p.title(), "31", "b", "1", 2);
+    QCOMPARE(desk.deliveries.Deliver(order, p), DeliveryResult::Short);
+    const qint64 id = desk.store.journal.Find("31", order.orderId)->id;
 
     // Nothing in stock: no key, no mail.
-    desk.deliveries.DeliverMissingKeys("31");
-    QCOMPARE(desk.mail.sent.size(), 2);
+    desk.deliveries.DeliverMissingKeys(id);
+    QVERIFY(desk.mail.sent.isEmpty());
     desk.store.AddCountKeys(p.title(), {"k2", "k3"});
-    e = desk.deliveries.DeliverMissingKeys("31");
-    QCOMPARE(desk.mail.sent.size(), 3);
+    std::optional<JournalEntry> e = desk.deliveries.DeliverMissingKeys(id);
+    QCOMPARE(desk.mail.sent.size(), 1);
     QCOMPARE(desk.Body(), "k1\r\nk2\r\n" + LongSignature());
-    desk.deliveries.DeliverMissingKeys("31");
-    QCOMPARE(desk.mail.sent.size(), 3);
-    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
     QCOMPARE(e->keys, (QStringList{"k1", "k2"}));
-    QVERIFY(!desk.deliveries.ResendMail("no such order"));
+    desk.deliveries.DeliverMissingKeys(id);
+    QCOMPARE(desk.mail.sent.size(), 1);
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
+
+    e = desk.deliveries.ResendMail(id, "other@example.com");
+    QCOMPARE(desk.mail.sent.size(), 2);
+    QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
+    QCOMPARE(desk.Body(), "k1\r\nk2\r\n" + LongSignature());
+    QCOMPARE(e->mailTo, order.buyerEmail);
+    const QList<StepAttempt> history = desk.store.journal.History(id);
+    QCOMPARE(history.last().to, QStringLiteral("other@example.com"));
+    QCOMPARE(history.last().outcome.state, step::kSent);
+    desk.deliveries.ResendChat(id);
+    QCOMPARE(desk.chat.sent.size(), 2);
+    QCOMPARE(desk.chat.sent[1].text, desk.chat.sent[0].text);
+    QCOMPARE(desk.deliveries.SuccessCount(), 1);
+    QVERIFY(!desk.deliveries.ResendMail(id + 100));
 }
 
 void DeliveriesTest::planTakesAndSendsNothing() {
@@ -618,32 +688,33 @@ void DeliveriesTest::planTakesAndSendsNothing() {
     const std::optional<DeliveryPlan> again = desk.deliveries.Plan(order, p);
     QVERIFY(again->journaled);
     QCOMPARE(again->keys, QStringList{"K1"});
+    QCOMPARE(again->body, plan->body);
     QVERIFY(!desk.deliveries.Plan(MakeOrder(p.title(), "", "b"), p));
 }
 
-// The seller takes the order's missing keys while the cycle's delivery of the same order waits
-// after its mail: the delivery's record afterwards keeps them.
-void DeliveriesTest::keysTakenDuringADeliveryStay() {
+// The seller presses a button on the journal row a delivery is working on, in one of its waits:
+// the button leaves it alone, so the row's steps are neither run twice nor written over.
+void DeliveriesTest::buttonsLeaveTheRowADeliveryWorksOn() {
     Desk desk;
     const ProductRecord p = KeyProduct(method::kDirectCount);
-    desk.store.AddCountKeys(p.title(), {"k1"});
-    const OrderRecord order = MakeOrder(p.title(), "41", "b", "1", 2);
-    desk.deliveries.Deliver(order, p);
-    desk.store.AddCountKeys(p.title(), {"k2"});
-    desk.controls.SetTicked(QStringLiteral("选择框_发卡开关"), false);  // the cycle takes none
-    bool pressed = false;
+    desk.store.AddCountKeys(p.title(), {"k1", "k2"});
+    const OrderRecord order = MakeOrder(p.title(), "41", "b", "1", 1);
+    int pressed = 0;
     desk.clock.onDelay = [&](int) {
-        if (!pressed) {
-            pressed = true;
-            desk.deliveries.DeliverMissingKeys("41");
+        if (pressed++ == 0) {
+            const qint64 id = desk.store.journal.Find("41", order.orderId)->id;
+            QVERIFY(desk.deliveries.Busy(id));
+            desk.deliveries.ResendMail(id);
+            desk.deliveries.ResendChat(id);
         }
     };
     desk.deliveries.Deliver(order, p);
-    const JournalEntry e = *desk.store.journal.Find("41");
-    QCOMPARE(e.keys, (QStringList{"k1", "k2"}));
-    QCOMPARE(e.keysText, QStringLiteral("k1\r\nk2\r\n"));
-    QCOMPARE(e.attempts, 2);
-    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "b"), (QStringList{"k1", "k2"}));
+    QCOMPARE(desk.mail.sent.size(), 1);
+    QCOMPARE(desk.chat.sent.size(), 1);
+    const JournalEntry e = *desk.store.journal.Find("41", order.orderId);
+    QCOMPARE(e.keys, QStringList{"k1"});
+    QCOMPARE(e.mail.state, step::kSent);
+    QVERIFY(!desk.deliveries.Busy(e.id));
 }
 
 QTEST_GUILESS_MAIN(DeliveriesTest)

@@ -130,7 +130,8 @@ class EndToEndTest : public QObject {
   private slots:
     void initTestCase();
     void onePassDeliversEveryMethodOnce();
-    void withoutConsignmentTheSameKeysGoAgain();
+    void withoutConsignmentTheOrderIsSentOnce();
+    void subOrdersOfOneTradeAreDeliveredEach();
 
   private:
     // Everything of one shop run: the modules over map controls, a virtual clock, the store in a
@@ -413,17 +414,19 @@ void EndToEndTest::onePassDeliversEveryMethodOnce() {
     QCOMPARE(second.note, QStringLiteral("确认已发货6单"));
     DeliveryJournal& journal = run.store->journal();
     for (const char* number : {"3001", "3002", "3003", "3004", "3005", "3006"}) {
-        const std::optional<JournalEntry> e = journal.Find(number);
+        const std::optional<JournalEntry> e = journal.Find(number, QStringLiteral("9") + number);
         QVERIFY2(e, number);
         QCOMPARE(e->consignment.state, step::kConfirmed);
         QCOMPARE(e->chat.state, step::kTyped);
         QCOMPARE(e->attempts, 1);
     }
-    QCOMPARE(journal.Find("3002")->keys, countUsed);
-    QCOMPARE(journal.Find("3003")->mail.state, step::kFailed);  // the buyer left no address
-    QCOMPARE(journal.Find("3005")->remoteRow.state, step::kWritten);
-    QCOMPARE(journal.Find("3006")->remoteRow.state, step::kWritten);
-    QCOMPARE(journal.Find("3001")->remoteRow.state, step::kNone);
+    QCOMPARE(journal.Find("3002", "93002")->keys, countUsed);
+    // The buyer left no address: nothing to retry, the order waits for the seller.
+    QCOMPARE(journal.Find("3003", "93003")->mail.state, step::kFailed);
+    QCOMPARE(journal.Find("3003", "93003")->status, status::kWaiting);
+    QCOMPARE(journal.Find("3005", "93005")->remoteRow.state, step::kWritten);
+    QCOMPARE(journal.Find("3006", "93006")->remoteRow.state, step::kWritten);
+    QCOMPARE(journal.Find("3001", "93001")->remoteRow.state, step::kNone);
     QCOMPARE(MailsTo(token).size(), 5);
     QCOMPARE(SimConsignments(*run.taobao).size(), 6);
     QCOMPARE(UsedKeys(store, table::kCountKeys, "tb_lily88").size(), 120);
@@ -433,7 +436,7 @@ void EndToEndTest::onePassDeliversEveryMethodOnce() {
     QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("259"));
 }
 
-void EndToEndTest::withoutConsignmentTheSameKeysGoAgain() {
+void EndToEndTest::withoutConsignmentTheOrderIsSentOnce() {
     const QString token = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const QJsonObject shop{
         {"orders", QJsonArray{Order(kMulti, "回头客", "again_" + token + "@example.com", "4001",
@@ -445,26 +448,68 @@ void EndToEndTest::withoutConsignmentTheSameKeysGoAgain() {
         run.store->RefreshView(view);
     run.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), false);
 
-    // The order stays listed, so every pass delivers it again: with the key it got the first
-    // time, never a second one.
+    // The order stays listed; it got its key and its mail once, and nothing more comes.
     MonitorCycle& cycle = run.engine->cycle();
     cycle.RunPass();
     cycle.RunPass();
     const QList<Mail> mails = MailsTo(token);
-    QCOMPARE(mails.size(), 2);
-    for (const Mail& m : mails)
-        QCOMPARE(m.text, QStringLiteral("XL30-1；单价：15.00；有效期：30；\r\n") + LongSignature());
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails[0].text,
+             QStringLiteral("XL30-1；单价：15.00；有效期：30；\r\n") + LongSignature());
     QCOMPARE(UsedKeys(run.store->store(), table::kCardKeys, QStringLiteral("回头客")),
              QStringList{"XL30-1"});
     QVERIFY(SimConsignments(*run.taobao).isEmpty());
     QCOMPARE(run.taobao->ReadOrderList().size(), 1);
-    QCOMPARE(run.controls.Text("标签_成功次数"), QStringLiteral("2"));
-    QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("30"));
-    const JournalEntry entry = *run.store->journal().Find("4001");
+    QCOMPARE(run.controls.Text("标签_成功次数"), QStringLiteral("1"));
+    QCOMPARE(run.controls.Text("标签_总金额"), QStringLiteral("15"));
+    const JournalEntry entry = *run.store->journal().Find("4001", "94001");
     QCOMPARE(entry.attempts, 2);
     QCOMPARE(entry.keys, QStringList{"XL30-1"});
     QCOMPARE(entry.consignment.state, step::kOff);
     QCOMPARE(entry.mail.state, step::kSent);
+
+    // The seller ticks the consignment switch: the next pass confirms it, and sends nothing.
+    run.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), true);
+    cycle.RunPass();
+    QCOMPARE(SimConsignments(*run.taobao).size(), 1);
+    QVERIFY(run.taobao->ReadOrderList().isEmpty());
+    QCOMPARE(MailsTo(token).size(), 1);
+}
+
+// A trade of two sub-orders (one order number, two order ids) for two products: each gets its
+// own goods and is consigned with its own order id.
+void EndToEndTest::subOrdersOfOneTradeAreDeliveredEach() {
+    const QString token = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString address = "both_" + token + "@example.com";
+    QJsonObject card = Order(kCard, "一单两件", address, "5001", "39.00", 1);
+    QJsonObject multi = Order(kMulti, "一单两件", address, "5001", "15.00", 1);
+    card["orderId"] = "95001001";
+    multi["orderId"] = "95001002";
+    Run run;
+    QVERIFY(Open(run, QJsonObject{{"orders", QJsonArray{card, multi}}}));
+    QVERIFY(StockTheShop(run.store->store()));
+    for (const QString& view : ViewNames())
+        run.store->RefreshView(view);
+    QCOMPARE(run.taobao->ReadOrderList().size(), 2);
+    run.engine->cycle().RunPass();
+
+    const QList<Mail> mails = MailsTo(token);
+    QCOMPARE(mails.size(), 2);
+    QCOMPARE(mails[0].text, QStringLiteral("OFF-1；有效期：365；\r\n") + LongSignature());
+    QCOMPARE(mails[1].text,
+             QStringLiteral("XL30-1；单价：15.00；有效期：30；\r\n") + LongSignature());
+    QStringList consigned;
+    for (const QJsonValue& c : SimConsignments(*run.taobao)) {
+        QVERIFY(c.toObject()["shipped"].toBool());
+        consigned.append(c.toObject()["orderId"].toString());
+    }
+    QCOMPARE(consigned, (QStringList{"95001001", "95001002"}));
+    QVERIFY(run.taobao->ReadOrderList().isEmpty());
+    const QList<JournalEntry> rows = run.store->journal().FindOrder("5001");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].keys, QStringList{"OFF-1"});
+    QCOMPARE(rows[1].keys, QStringList{"XL30-1"});
+    QCOMPARE(run.controls.Text("标签_成功次数"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

@@ -119,15 +119,27 @@ class FakeMail : public MailChannel {
         return SendingMailbox{QStringLiteral("shop@example.com"), QStringLiteral("pw"),
                               QStringLiteral("smtp.example.com"), QStringLiteral("25")};
     }
+    // Every mail handed over lands in `sent`; one the server refuses before its end, or that
+    // the journal did not let end, is not in `delivered`.
     bool SendMail(const DeliveryMail& mail, QString* error) override {
         sent.append(mail);
-        if (!refusal.isEmpty() && error)
-            *error = refusal;
-        return refusal.isEmpty();
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+        if (mail.beforeEnd && !mail.beforeEnd()) {
+            if (error)
+                *error = QStringLiteral("dropped before its end");
+            return false;
+        }
+        delivered.append(mail);
+        return true;
     }
     bool hasMailbox = true;
     QString refusal;  // the server's words when it refuses every mail
     QList<DeliveryMail> sent;
+    QList<DeliveryMail> delivered;
 };
 
 class FakeChat : public ChatChannel {
@@ -148,6 +160,12 @@ class FakeChat : public ChatChannel {
     QList<Message> sent;
 };
 
+class RecordingNotices : public SellerNotices {
+  public:
+    void Tell(const SellerNotice& notice) override { told.append(notice); }
+    QList<SellerNotice> told;
+};
+
 // Everything a delivery works with: map controls, a virtual clock, the fakes above and a real
 // store file, handed over as DeliveryPeers.
 struct FakePeers {
@@ -159,9 +177,11 @@ struct FakePeers {
     FakeKeyViews views;
     FakeMail mail;
     FakeChat chat;
+    RecordingNotices notices;
 
     DeliveryPeers Peers() {
-        return {controls, clock, dialogs, orders, store.journal, views, mail, chat, store.Dir()};
+        return {controls, clock, dialogs, orders,      store.journal,
+                views,    mail,  chat,    store.Dir(), &notices};
     }
 };
 

@@ -55,8 +55,10 @@ class MonitorCycleTest : public QObject {
     void intervalChangedDuringPassIsUsedForThatPause();
     void productAddedDuringPassIsUsedFromNextPass();
     void startButtonRunsUntilProgramEnds();
-    void orderStaysAndIsDeliveredAgainWithoutConsignment();
+    void orderStaysWithoutConsignmentAndIsSentOnce();
     void refusedConsignmentSpendsTheKeyOnce();
+    void consignmentConfirmedOnlyAfterAListRead_data();
+    void consignmentConfirmedOnlyAfterAListRead();
     void passSaysWhatTheReadGave_data();
     void passSaysWhatTheReadGave();
     void lowStockShowsInTheStrip();
@@ -83,6 +85,9 @@ void MonitorCycleTest::dispatch_data() {
     QTest::newRow("inner or outer spaces differ")
         << QStringList{"会员 卡|" + dl + "|x", "会员卡 |" + dl + "|y"}
         << QStringList{"会员卡", "会员  卡"} << QStringList{};
+    QTest::newRow("a title that only begins or ends like the product's")
+        << QStringList{"QQ会员 一个月|" + dl + "|x"}
+        << QStringList{"QQ会员 一个月 特价", "QQ会员 一个", "特价QQ会员 一个月"} << QStringList{};
     QTest::newRow("unknown or empty method skipped, no later row tried")
         << QStringList{"A|直接 下载|x", "A|" + dl + "|y", "B||z"} << QStringList{"A", "B"}
         << QStringList{};
@@ -195,22 +200,27 @@ void MonitorCycleTest::startButtonRunsUntilProgramEnds() {
     QVERIFY(!shop.engine.cycle().Running());
 }
 
-void MonitorCycleTest::orderStaysAndIsDeliveredAgainWithoutConsignment() {
+// With the consignment switch off the order stays on the list, and nothing is sent to it again;
+// once the switch is on, the next pass confirms it.
+void MonitorCycleTest::orderStaysWithoutConsignmentAndIsSentOnce() {
     Shop shop;
     shop.AddProduct("A", method::kDirectDownload, "a");
     shop.orders.orders.append(MakeOrder("A", "1", "b"));
     shop.engine.cycle().RunPass();
     shop.engine.cycle().RunPass();
-    QCOMPARE(shop.Subjects(), (QStringList{"a", "a"}));
+    QCOMPARE(shop.Subjects(), QStringList{"a"});
+    QVERIFY(shop.orders.confirmed.isEmpty());
     shop.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), true);
     shop.engine.cycle().RunPass();
     shop.engine.cycle().RunPass();
-    QCOMPARE(shop.Subjects(), (QStringList{"a", "a", "a"}));
+    QCOMPARE(shop.Subjects(), QStringList{"a"});
     QCOMPARE(shop.orders.confirmed, QStringList{"1"});
+    QCOMPARE(shop.engine.deliveries().SuccessCount(), 1);
 }
 
-// Taobao refuses the consignment three passes running: the order comes back each time with the
-// key it got first; once Taobao takes it, the next pass finds it gone and confirms it.
+// Taobao refuses the consignment three passes running: the order stays listed with the key it
+// got first, is mailed once and only its consignment is asked again; once Taobao takes it, the
+// next pass finds it gone and confirms it.
 void MonitorCycleTest::refusedConsignmentSpendsTheKeyOnce() {
     Shop shop;
     shop.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), true);
@@ -218,31 +228,62 @@ void MonitorCycleTest::refusedConsignmentSpendsTheKeyOnce() {
     p.setField(ProductRecord::MailBody, QStringLiteral("{email_kami}"));
     AddProductRow(shop.view, p);
     shop.store.AddCardKeys("卡", "1", {"K1", "K2", "K3"});
-    shop.orders.orders.append(MakeOrder("卡", "88", "b", "1", 1));
+    const OrderRecord order = MakeOrder("卡", "88", "b", "1", 1);
+    shop.orders.orders.append(order);
     shop.orders.refused = {"88"};
     MonitorCycle& cycle = shop.engine.cycle();
     for (int i = 0; i < 3; ++i)
         cycle.RunPass();
-    QCOMPARE(shop.mail.sent.size(), 3);
-    for (const DeliveryMail& m : shop.mail.sent)
-        QVERIFY(m.body.startsWith(QStringLiteral("K1；有效期：1；")));
+    QCOMPARE(shop.mail.sent.size(), 1);
+    QVERIFY(shop.mail.sent[0].body.startsWith(QStringLiteral("K1；有效期：1；")));
+    QCOMPARE(shop.orders.confirmed, (QStringList{"88", "88", "88"}));
     QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
-    JournalEntry e = *shop.store.journal.Find("88");
+    JournalEntry e = *shop.store.journal.Find("88", order.orderId);
     QCOMPARE(e.attempts, 3);
     QCOMPARE(e.consignment, (StepOutcome{step::kSent, QStringLiteral("该订单不能发货")}));
     QVERIFY(e.HasProblem());
-    QCOMPARE(cycle.passes().last().note, QStringLiteral("再次发送1单（用原来的货）"));
+    QCOMPARE(cycle.passes().last().note, QStringLiteral("仍在列表里1单（只再次确认发货）"));
 
     shop.orders.refused.clear();
-    cycle.RunPass();  // delivered a fourth time; Taobao takes the consignment
+    cycle.RunPass();  // listed a fourth time; Taobao takes the consignment
     QVERIFY(shop.orders.orders.isEmpty());
     const PassRecord confirming = cycle.RunPass();
     QCOMPARE(confirming.note, QStringLiteral("确认已发货1单"));
-    e = *shop.store.journal.Find("88");
+    e = *shop.store.journal.Find("88", order.orderId);
     QCOMPARE(e.consignment.state, step::kConfirmed);
     QCOMPARE(e.attempts, 4);
     QVERIFY(!e.HasProblem());
+    QCOMPARE(shop.mail.sent.size(), 1);
     QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
+}
+
+// An order that is not on a list read whole has left it; a read that failed, found the login
+// page or a page it does not know says nothing of the kind.
+void MonitorCycleTest::consignmentConfirmedOnlyAfterAListRead_data() {
+    QTest::addColumn<OrderPageState>("state");
+    QTest::addColumn<bool>("confirms");
+    QTest::newRow("no orders") << OrderPageState::NoOrders << true;
+    QTest::newRow("login page") << OrderPageState::LoginPage << false;
+    QTest::newRow("page changed") << OrderPageState::Unrecognised << false;
+    QTest::newRow("network") << OrderPageState::ReadFailed << false;
+}
+
+void MonitorCycleTest::consignmentConfirmedOnlyAfterAListRead() {
+    QFETCH(OrderPageState, state);
+    QFETCH(bool, confirms);
+    Shop shop;
+    shop.controls.SetTicked(QStringLiteral("选择框_淘宝发货开关"), true);
+    shop.AddProduct("A", method::kDirectDownload, "a");
+    const OrderRecord order = MakeOrder("A", "5", "b");
+    shop.orders.orders.append(order);
+    shop.orders.refused = {"5"};  // still listed after the first pass
+    shop.engine.cycle().RunPass();
+    shop.orders.refused.clear();
+    shop.orders.orders.clear();
+    shop.orders.state = state;
+    shop.engine.cycle().RunPass();
+    QCOMPARE(shop.store.journal.Find("5", order.orderId)->consignment.state,
+             confirms ? step::kConfirmed : step::kSent);
 }
 
 void MonitorCycleTest::passSaysWhatTheReadGave_data() {

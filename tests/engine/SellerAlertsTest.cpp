@@ -13,31 +13,18 @@ using namespace fahuo::test;
 
 namespace {
 
-struct Told {
-    SellerEvent event;
-    QString subject;
-    QString text;
-};
-
-class RecordingNotices : public SellerNotices {
-  public:
-    void Tell(const SellerNotice& notice) override {
-        told.append({notice.event, notice.subject, notice.text});
-    }
-    QList<Told> Of(SellerEvent event) const {
-        QList<Told> found;
-        for (const Told& t : told)
-            if (t.event == event)
-                found.append(t);
-        return found;
-    }
-    QList<Told> told;
-};
+// What was told of one kind, in order.
+QList<SellerNotice> Of(const RecordingNotices& notices, SellerEvent event) {
+    QList<SellerNotice> found;
+    for (const SellerNotice& n : notices.told)
+        if (n.event == event)
+            found.append(n);
+    return found;
+}
 
 struct Shop : FakePeers {
     QStandardItemModel view;
     DeliveryEngine engine{Peers()};
-    RecordingNotices notices;
     SellerAlerts alerts{notices};
 
     Shop() {
@@ -90,7 +77,7 @@ void SellerAlertsTest::unmatchedTitles() {
     shop.orders.orders = {MakeOrder("有方式", "1", "甲"), MakeOrder("没这个", "2", "乙"),
                           MakeOrder("没方式", "3", "丙")};
     shop.engine.cycle().RunPass();
-    const QList<Told> unmatched = shop.notices.Of(SellerEvent::UnmatchedTitle);
+    const QList<SellerNotice> unmatched = Of(shop.notices, SellerEvent::UnmatchedTitle);
     QCOMPARE(unmatched.size(), 2);
     QCOMPARE(unmatched[0].subject, QStringLiteral("没这个"));
     QCOMPARE(unmatched[0].text,
@@ -98,7 +85,7 @@ void SellerAlertsTest::unmatchedTitles() {
                             "请在“淘宝后台产品添加过来”页添加一个标题一字不差的产品（“发货记录”页"
                             "可以复制这个标题），下次扫描就会发货。"));
     QCOMPARE(unmatched[1].subject, QStringLiteral("没方式"));
-    QVERIFY(shop.notices.Of(SellerEvent::LoginLost).isEmpty());
+    QVERIFY(Of(shop.notices, SellerEvent::LoginLost).isEmpty());
 }
 
 // A product (a card period) told when its stock falls below the threshold, not again while it
@@ -118,7 +105,7 @@ void SellerAlertsTest::lowStockOncePerCrossing() {
 
     shop.orders.orders = {MakeOrder("号", "1", "甲", "1.00", 1)};
     cycle.RunPass();  // q1 taken: 2 left, below 3
-    QList<Told> low = shop.notices.Of(SellerEvent::LowStock);
+    QList<SellerNotice> low = Of(shop.notices, SellerEvent::LowStock);
     QCOMPARE(low.size(), 1);
     QCOMPARE(low[0].text,
              QStringLiteral("产品“号”的未用卡密只剩2个，少于库存下限3个，卖完后的订单会缺货。"
@@ -126,18 +113,18 @@ void SellerAlertsTest::lowStockOncePerCrossing() {
     shop.orders.orders = {MakeOrder("号", "2", "乙", "1.00", 1)};
     cycle.RunPass();  // 1 left: still below, not told again
     cycle.ShowStock();
-    QCOMPARE(shop.notices.Of(SellerEvent::LowStock).size(), 1);
+    QCOMPARE(Of(shop.notices, SellerEvent::LowStock).size(), 1);
 
     shop.store.AddCountKeys("号", {"q4", "q5", "q6"});
     cycle.ShowStock();  // 4: back above
     QVERIFY(shop.store.journal.SetStockThreshold(5));
     cycle.ShowStock();  // below again, and the card period too
-    low = shop.notices.Of(SellerEvent::LowStock);
+    low = Of(shop.notices, SellerEvent::LowStock);
     QCOMPARE(low.size(), 3);
     QStringList subjects{low[1].subject, low[2].subject};
     subjects.sort();
     QCOMPARE(subjects, (QStringList{"卡\n30", "号\n"}));
-    const Told period = low[1].subject.startsWith(QStringLiteral("卡")) ? low[1] : low[2];
+    const SellerNotice period = low[1].subject.startsWith(QStringLiteral("卡")) ? low[1] : low[2];
     QVERIFY2(period.text.startsWith(QStringLiteral("产品“卡”（卡期30）的未用卡密只剩4个")),
              qPrintable(period.text));
 }
@@ -151,7 +138,7 @@ void SellerAlertsTest::storeThatCannotBeWritten() {
         block.exec("CREATE TRIGGER block BEFORE INSERT ON \"发货记录\" BEGIN SELECT "
                    "RAISE(ABORT, 'disk is full'); END"));
     shop.engine.cycle().RunPass();
-    const QList<Told> told = shop.notices.Of(SellerEvent::StoreUnusable);
+    const QList<SellerNotice> told = Of(shop.notices, SellerEvent::StoreUnusable);
     QCOMPARE(told.size(), 1);
     QCOMPARE(told[0].subject, QStringLiteral("MDBfahuo.mdb"));
     QVERIFY2(told[0].text.contains(QStringLiteral("disk is full")), qPrintable(told[0].text));

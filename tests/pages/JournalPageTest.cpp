@@ -54,7 +54,7 @@ class JournalPageTest : public QObject {
     Q_OBJECT
   private slots:
     void buttonsSayWhatHappened();
-    void missingKeysWaitWhileTheCycleHoldsTheOrder();
+    void buttonsWaitWhileTheCycleWorksOnTheOrder();
     void filtersAndCount();
     void stockAgainstTheThreshold();
     void passesNewestFirst();
@@ -72,11 +72,36 @@ void JournalPageTest::buttonsSayWhatHappened() {
     desk.page.ResendMail();
     QCOMPARE(desk.Message(), QStringLiteral("请先在上面的列表里点一下要处理的订单。"));
     desk.Select("31");
-    const QString details = desk.controls.Text(jp::kDetails);
+    // One key of two in stock: kept for the buyer, nothing sent yet.
+    QString details = desk.controls.Text(jp::kDetails);
     for (const char* part :
-         {"订单编号：31", "买家：buyer", "卡密：应发2个，已发1个，还缺1个", "    k1",
-          "邮件：已发出：由 shop@example.com 发往 buyer@example.com", "淘宝发货：已发出：发货成功",
-          "千牛：已发送", "网站：不需要", "收件人：buyer@example.com", "内容：\r\nk1\r\n"})
+         {"状态：缺货", "订单编号：31", "买家：buyer", "卡密：应发2个，已发1个，还缺1个", "    k1",
+          "邮件：未进行", "淘宝发货：未进行", "千牛：未进行", "网站：不需要"})
+        QVERIFY2(details.contains(QString::fromUtf8(part)), part);
+    QVERIFY(desk.mail.sent.isEmpty());
+
+    // The key still owed: none in stock, then exactly the one owed out of two pasted, and the
+    // delivery goes out at once.
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("库存里没有可补的卡密，还缺1个。请先添加卡密再点补发缺货。"));
+    desk.store.AddCountKeys(kTitle, {"k2", "k3"});
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(), QStringLiteral("补发了1个卡密。邮件：已发出：由 shop@example.com "
+                                            "发往 buyer@example.com"));
+    QCOMPARE(desk.mail.sent.size(), 1);
+    QCOMPARE(desk.orders.confirmed, QStringList{"31"});
+    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
+    QCOMPARE(desk.page.JournalModel()->index(0, 4).data().toString(), QStringLiteral("2/2"));
+    desk.page.DeliverMissingKeys();
+    QCOMPARE(desk.Message(), QStringLiteral("这个订单不缺卡密，没有要补发的。"));
+    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
+    QVERIFY(desk.controls.Enabled(jp::kDeliverMissing));
+    details = desk.controls.Text(jp::kDetails);
+    for (const char* part :
+         {"状态：完成", "邮件：已发出：由 shop@example.com 发往 buyer@example.com",
+          "淘宝发货：已发出：发货成功", "千牛：已发送", "收件人：buyer@example.com",
+          "内容：\r\nk1\r\nk2\r\n", "卡密 已发出：补上1个卡密"})
         QVERIFY2(details.contains(QString::fromUtf8(part)), part);
 
     desk.controls.SetText(jp::kResendTo, QStringLiteral("not an address"));
@@ -89,7 +114,11 @@ void JournalPageTest::buttonsSayWhatHappened() {
     QCOMPARE(desk.Message(),
              QStringLiteral("重发邮件：已发出：由 shop@example.com 发往 other@example.com"));
     QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
-    QVERIFY(desk.mail.sent.last().body.startsWith(QStringLiteral("k1\r\n\r\n")));
+    QVERIFY(desk.mail.sent.last().body.startsWith(QStringLiteral("k1\r\nk2\r\n")));
+    // Where the delivery mail went stays; the other address is in the history.
+    details = desk.controls.Text(jp::kDetails);
+    QVERIFY(details.contains(QStringLiteral("收件人：buyer@example.com")));
+    QVERIFY(details.contains(QStringLiteral("→ other@example.com")));
 
     desk.mail.refusal = QStringLiteral("535 认证失败");
     desk.controls.SetText(jp::kResendTo, QString());
@@ -97,63 +126,39 @@ void JournalPageTest::buttonsSayWhatHappened() {
     QCOMPARE(desk.Message(), QStringLiteral("重发邮件：失败：535 认证失败"));
     QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("buyer@example.com"));
     QVERIFY(desk.controls.Text(jp::kDetails).contains(QStringLiteral("邮件：失败：535 认证失败")));
-    QCOMPARE(desk.page.JournalModel()->index(0, 5).data().toString(),
+    QCOMPARE(desk.page.JournalModel()->index(0, 6).data().toString(),
              QStringLiteral("失败：535 认证失败"));
     desk.mail.refusal.clear();
 
     desk.chat.notTyped = QStringLiteral("没有找到千牛聊天窗口");
     desk.page.ResendChat();
     QCOMPARE(desk.Message(), QStringLiteral("重发千牛：失败：没有找到千牛聊天窗口"));
-
-    // The key still owed: none in stock, then exactly the one owed out of two pasted.
-    desk.page.DeliverMissingKeys();
-    QCOMPARE(desk.Message(),
-             QStringLiteral("库存里没有可补的卡密，还缺1个。请先添加卡密再点补发缺货。"));
-    desk.store.AddCountKeys(kTitle, {"k2", "k3"});
-    const int mailsBefore = int(desk.mail.sent.size());
-    desk.page.DeliverMissingKeys();
-    QCOMPARE(desk.Message(), QStringLiteral("补发了1个卡密。邮件：已发出：由 shop@example.com "
-                                            "发往 buyer@example.com"));
-    QCOMPARE(desk.mail.sent.size(), mailsBefore + 1);
-    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
-    QCOMPARE(desk.page.JournalModel()->index(0, 4).data().toString(), QStringLiteral("2/2"));
-    desk.page.DeliverMissingKeys();
-    QCOMPARE(desk.Message(), QStringLiteral("这个订单不缺卡密，没有要补发的。"));
-    QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
-    QVERIFY(desk.controls.Enabled(jp::kDeliverMissing));
 }
 
-// While the cycle delivers an order, the seller's 补发缺货 on it must wait: the delivery holds
-// the entry it read and writes it back at its end, which would forget the keys the button took
-// though they are spent and mailed.
-void JournalPageTest::missingKeysWaitWhileTheCycleHoldsTheOrder() {
+// While the cycle delivers an order, the seller's buttons on it wait: the delivery works on the
+// entry it read and would write it back at its end. Once the cycle has let go, they work.
+void JournalPageTest::buttonsWaitWhileTheCycleWorksOnTheOrder() {
     Desk desk;
-    desk.store.AddCountKeys(kTitle, {"k1"});
+    desk.store.AddCountKeys(kTitle, {"k1", "k2"});
     desk.List("41", "buyer");
-    desk.orders.refused = {"41"};  // stays listed
     bool clicked = false;
     desk.clock.onDelay = [&](int) {
         if (clicked || desk.mail.sent.isEmpty())
             return;
         clicked = true;
-        desk.store.AddCountKeys(kTitle, {"k2"});
         desk.page.JournalModel()->Update();
         desk.Select("41");
-        desk.page.DeliverMissingKeys();
+        desk.page.ResendMail();
         desk.engine.cycle().RequestStop();
     };
     desk.engine.cycle().RunMonitorCycle();
     QVERIFY(clicked);
-    const QString said = desk.Message();
-    QVERIFY2(said.startsWith(QStringLiteral("这个订单还在淘宝的待发货列表里")), qPrintable(said));
-    const std::optional<JournalEntry> e = desk.store.journal.Find("41");
-    QCOMPARE(e->keys, QStringList{"k1"});
-    QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), e->keys);
+    QCOMPARE(desk.Message(), QStringLiteral("自动发货正在处理这个订单，请过几秒再点。"));
+    QCOMPARE(desk.mail.sent.size(), 1);
 
-    // Once the cycle has let go, the button takes it.
-    desk.page.DeliverMissingKeys();
-    QVERIFY(desk.Message().startsWith(QStringLiteral("补发了1个卡密")));
-    QCOMPARE(desk.store.journal.Find("41")->keys, (QStringList{"k1", "k2"}));
+    desk.page.ResendMail();
+    QVERIFY(desk.Message().startsWith(QStringLiteral("重发邮件：已发出")));
+    QCOMPARE(desk.mail.sent.size(), 2);
     QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
 }
 

@@ -7,6 +7,7 @@
 #include "store/DeliveryJournal.h"
 #include "store/JournalExport.h"
 #include "store/JournalTableModel.h"
+#include "store/StoreSchema.h"
 #include "support/CsvFile.h"
 #include "support/VirtualClock.h"
 #include "text/DateTimeText.h"
@@ -207,11 +208,11 @@ void JournalModelTest::updateKeepsRowsAndBringsNewOnTop() {
     model.SetFilter({});
     QCOMPARE(Numbers(model), (QStringList{"A5", "A4", "A3", "A2", "A1"}));
     const QPersistentModelIndex selected = model.index(2, 0);  // A3, as the seller selected it
-    const QPersistentModelIndex second = model.index(3, 5);    // A2's mail cell
+    const QPersistentModelIndex second = model.index(3, 6);    // A2's mail cell
 
     j.Add("A6", "buyer", "会员卡");
     j.Add("A7", "buyer", "会员卡", "keys");
-    JournalEntry a2 = *j.journal.Find("A2");
+    JournalEntry a2 = *j.journal.Find("A2", "idA2");
     ++a2.attempts;
     j.Set(a2, {});  // the mail went through at the next attempt
 
@@ -241,18 +242,18 @@ void JournalModelTest::updateFollowsTheFilter() {
     model.SetFilter(problems);
     QCOMPARE(Numbers(model), (QStringList{"B5", "B3", "B1"}));
 
-    JournalEntry b3 = *j.journal.Find("B3");
+    JournalEntry b3 = *j.journal.Find("B3", "idB3");
     j.Set(b3, {});
-    JournalEntry b4 = *j.journal.Find("B4");
+    JournalEntry b4 = *j.journal.Find("B4", "idB4");
     j.Set(b4, "consignment");
-    JournalEntry b6 = *j.journal.Find("B6");
+    JournalEntry b6 = *j.journal.Find("B6", "idB6");
     j.Set(b6, "mail");
     model.Update();
     QCOMPARE(Numbers(model), (QStringList{"B6", "B5", "B4", "B1"}));
 
     // Nothing left to show: the list empties.
     for (const QString n : {"B1", "B4", "B5", "B6"}) {
-        JournalEntry e = *j.journal.Find(n);
+        JournalEntry e = *j.journal.Find(n, QStringLiteral("id") + n);
         j.Set(e, {});
     }
     model.Update();
@@ -272,8 +273,11 @@ void JournalModelTest::cellsAndMarks() {
     e.attempts = 3;
     e.firstDelivered = "2014-11-14 04:34:42";
     e.lastAttempt = "2014-11-14 06:00:00";
-    QVERIFY(j.journal.Start(e, KeyRequest{}));
-    e.keys = {"K-1"};
+    // One key of the two in stock: the order keeps it and owes the other.
+    QVERIFY(j.store.Insert(table::kCardKeys, {"产品", "卡密", "卡期", "使用"},
+                           {"年卡", "K-1", "365", kUnused}));
+    QVERIFY(j.journal.Start(e, KeyRequest{KeyRequest::Kind::CardKeys, "年卡", "365", 2}));
+    QCOMPARE(e.keys, QStringList{"K-1"});
     e.mail = {step::kNoMailbox, {}};
     e.consignment = {step::kOff, {}};
     e.chat = {step::kFailed, "没有找到千牛聊天窗口"};
@@ -285,7 +289,7 @@ void JournalModelTest::cellsAndMarks() {
     QStringList cells;
     for (int c = 0; c < model.columnCount(); ++c)
         cells.append(model.index(0, c).data().toString());
-    QCOMPARE(cells, (QStringList{"C1", "买家甲", "年卡", "卡密有卡期（卡期365）", "1/2",
+    QCOMPARE(cells, (QStringList{"C1", "买家甲", "年卡", "卡密有卡期（卡期365）", "1/2", "发货中",
                                  "没有发件箱", "开关关闭", "失败：没有找到千牛聊天窗口", "不需要",
                                  "3", "2014-11-14 04:34:42", "2014-11-14 06:00:00"}));
     QVERIFY(model.index(0, 3).data(kMarkedRole).toBool());
@@ -303,8 +307,12 @@ void JournalModelTest::exportReadsBackInPython() {
     odd.itemTitle = odd.productTitle = "迅雷会员，一年";
     odd.method = "直接计数";
     odd.keysOwed = 2;
-    QVERIFY(j.journal.Start(odd, KeyRequest{}));
-    odd.keys = {"KEY-1", "KEY-2"};
+    QCOMPARE(
+        j.store.InsertEach(table::kCountKeys, {"产品", "卡密", "使用"},
+                           {{odd.itemTitle, "KEY-1", kUnused}, {odd.itemTitle, "KEY-2", kUnused}}),
+        2);
+    QVERIFY(j.journal.Start(odd, KeyRequest{KeyRequest::Kind::CountKeys, odd.itemTitle, {}, 2}));
+    QCOMPARE(odd.keys, (QStringList{"KEY-1", "KEY-2"}));
     odd.mailSubject = "您的卡密";
     odd.mailBody = "第一行\r\n第二行, \"引号\"\r\n";
     odd.mail = {step::kFailed, "535 认证失败"};
@@ -368,7 +376,7 @@ void JournalModelTest::exportCrossesBatchesOnce() {
 void JournalModelTest::earlierFailureDoesNotSpoilTheList() {
     Journal j;
     QVERIFY(j.store.Open(j.dir.path()));
-    QVERIFY(!j.journal.Find("E1"));
+    QVERIFY(!j.journal.Find("E1", "idE1"));
     QVERIFY(!j.journal.LastError().isEmpty());
     QVERIFY(DeliveryJournal::EnsureTables(j.store));
     const JournalExported out = ExportJournal(j.journal, {}, j.clock);

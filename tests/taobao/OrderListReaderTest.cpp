@@ -315,6 +315,16 @@ void OrderListReaderTest::orderIdIsTheOrdersOwn_data() {
     otherTrade.linkQuery = QStringLiteral("trade_id=70000002&amp;order_id=799");
     QTest::newRow("a link naming another trade lends nothing")
         << QList<PageOrder>{otherTrade} << QStringList{""};
+    // Two sub-orders of one trade: one number, each its own consignment link.
+    PageOrder second = a;
+    second.title = QStringLiteral("另一件");
+    second.linkQuery = QStringLiteral("trade_id=70000001&amp;order_id=702&amp;source=list");
+    QTest::newRow("sub-orders of one trade")
+        << QList<PageOrder>{a, second, b} << QStringList{"701", "702", "702"};
+    PageOrder secondLinkless = second;
+    secondLinkless.showLink = false;
+    QTest::newRow("a sub-order without a link takes none of its sibling's")
+        << QList<PageOrder>{a, secondLinkless} << QStringList{"701", ""};
 }
 
 void OrderListReaderTest::orderIdIsTheOrdersOwn() {

@@ -77,6 +77,20 @@ class TaobaoSim {
     void Reset(const QJsonObject& shop = {}) {
         Call("POST", QStringLiteral("/sim/reset"), shop.isEmpty() ? QJsonValue() : shop);
     }
+    // The open platform's side: paid trades (API field names), and the gateway's switches,
+    // message queue and the calls it answered.
+    QJsonArray Trades() { return Call("GET", QStringLiteral("/sim/trades")).array(); }
+    // Empty, or the sim's objection to the trades.
+    QString AddTrades(const QJsonArray& trades) {
+        return Call("POST", QStringLiteral("/sim/trades"), trades)
+            .object()
+            .value(QStringLiteral("error"))
+            .toString();
+    }
+    QJsonObject TopState() { return Call("GET", QStringLiteral("/sim/top")).object(); }
+    void SetTop(const QJsonObject& switches) { Call("POST", QStringLiteral("/sim/top"), switches); }
+    QString GatewayUrl() const { return base_ + QStringLiteral("/router/rest"); }
+
     // Forgets every login the sim handed out.
     void LogOutEveryone() { Call("POST", QStringLiteral("/sim/logout")); }
 

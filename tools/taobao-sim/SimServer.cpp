@@ -59,13 +59,33 @@ QString FormValue(const QByteArray& body, const QString& key) {
     return QUrlQuery(QString::fromLatin1(b)).queryItemValue(key, QUrl::FullyDecoded);
 }
 
+bool ParseJson(const QHttpServerRequest& r, QJsonValue* value, QString* error) {
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body(), &e);
+    if (doc.isNull()) {
+        *error = QStringLiteral("body is not JSON: ") + e.errorString();
+        return false;
+    }
+    *value = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    return true;
+}
+
 }  // namespace
 
-SimServer::SimServer(SimOptions options) : options_(std::move(options)) {
+SimServer::SimServer(SimOptions options)
+    : options_(std::move(options)), gateway_(top_, options_.gateway) {
     QString ignored;
-    shop_.Load(options_.shop, &ignored);  // checked by main before
+    LoadShop(options_.shop, &ignored);  // checked by main before
     AddShopPages();
     AddAdminApi();
+    AddOpenPlatform();
+}
+
+bool SimServer::LoadShop(const QJsonObject& shop, QString* error) {
+    top_.Clear();
+    if (!shop_.Load(shop, error))
+        return false;
+    return !shop.contains("trades") || top_.AddTrades(shop.value("trades"), error);
 }
 
 quint16 SimServer::Listen(quint16 port, QString* error) {
@@ -161,48 +181,38 @@ void SimServer::AddShopPages() {
 }
 
 void SimServer::AddAdminApi() {
-    auto parse = [](const QHttpServerRequest& r, QJsonValue* value, QString* error) {
-        QJsonParseError e;
-        const QJsonDocument doc = QJsonDocument::fromJson(r.body(), &e);
-        if (doc.isNull()) {
-            *error = QStringLiteral("body is not JSON: ") + e.errorString();
-            return false;
-        }
-        *value = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-        return true;
-    };
     server_.route("/sim/orders", Method::Get,
                   [this] { return QHttpServerResponse(shop_.OrdersJson()); });
-    server_.route("/sim/orders", Method::Post, [this, parse](const QHttpServerRequest& r) {
+    server_.route("/sim/orders", Method::Post, [this](const QHttpServerRequest& r) {
         QJsonValue v;
         QString error;
-        if (!parse(r, &v, &error) || !shop_.AddOrders(v, &error))
+        if (!ParseJson(r, &v, &error) || !shop_.AddOrders(v, &error))
             return JsonError(error);
         return QHttpServerResponse(shop_.OrdersJson());
     });
     server_.route("/sim/items", Method::Get,
                   [this] { return QHttpServerResponse(shop_.ItemsJson()); });
-    server_.route("/sim/items", Method::Post, [this, parse](const QHttpServerRequest& r) {
+    server_.route("/sim/items", Method::Post, [this](const QHttpServerRequest& r) {
         QJsonValue v;
         QString error;
-        if (!parse(r, &v, &error) || !shop_.AddItems(v, &error))
+        if (!ParseJson(r, &v, &error) || !shop_.AddItems(v, &error))
             return JsonError(error);
         return QHttpServerResponse(shop_.ItemsJson());
     });
     server_.route("/sim/consignments", Method::Get,
                   [this] { return QHttpServerResponse(shop_.ConsignmentsJson()); });
     // Back to the shop the sim started with, or to the shop document posted.
-    server_.route("/sim/reset", Method::Post, [this, parse](const QHttpServerRequest& r) {
+    server_.route("/sim/reset", Method::Post, [this](const QHttpServerRequest& r) {
         QJsonObject shop = options_.shop;
         if (!r.body().trimmed().isEmpty()) {
             QJsonValue v;
             QString error;
-            if (!parse(r, &v, &error))
+            if (!ParseJson(r, &v, &error))
                 return JsonError(error);
             shop = v.toObject();
         }
         QString error;
-        if (!shop_.Load(shop, &error))
+        if (!LoadShop(shop, &error))
             return JsonError(error);
         return QHttpServerResponse(
             QJsonObject{{"orders", shop_.OrdersJson()}, {"items", shop_.ItemsJson()}});
@@ -210,5 +220,28 @@ void SimServer::AddAdminApi() {
     server_.route("/sim/logout", Method::Post, [this] {
         sessions_.clear();
         return QHttpServerResponse(QJsonObject{{"sessions", 0}});
+    });
+}
+
+void SimServer::AddOpenPlatform() {
+    server_.route("/router/rest",
+                  [this](const QHttpServerRequest& r) { return gateway_.Answer(r); });
+    server_.route("/sim/trades", Method::Get,
+                  [this] { return QHttpServerResponse(top_.TradesJson()); });
+    server_.route("/sim/trades", Method::Post, [this](const QHttpServerRequest& r) {
+        QJsonValue v;
+        QString error;
+        if (!ParseJson(r, &v, &error) || !top_.AddTrades(v, &error))
+            return JsonError(error);
+        return QHttpServerResponse(top_.TradesJson());
+    });
+    server_.route("/sim/top", Method::Get,
+                  [this] { return QHttpServerResponse(top_.StateJson()); });
+    server_.route("/sim/top", Method::Post, [this](const QHttpServerRequest& r) {
+        QJsonValue v;
+        QString error;
+        if (!ParseJson(r, &v, &error) || !top_.SetSwitches(v.toObject(), &error))
+            return JsonError(error);
+        return QHttpServerResponse(top_.StateJson());
     });
 }

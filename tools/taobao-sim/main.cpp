@@ -1,5 +1,5 @@
-// taobao-sim: a local stand-in for the Taobao pages Fahuo reads and posts to, for tests and for
-// trying the program with a demo shop.
+// taobao-sim: a local stand-in for the Taobao pages Fahuo reads and posts to and for the open
+// platform's gateway, for tests and for trying the program with a demo shop.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free)"),
                                   QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption shop(QStringLiteral("shop"),
-                                  QStringLiteral("JSON file with \"orders\" and \"items\""),
-                                  QStringLiteral("file"));
+    const QCommandLineOption shop(
+        QStringLiteral("shop"),
+        QStringLiteral("JSON file with \"orders\", \"items\" and \"trades\""),
+        QStringLiteral("file"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login name"),
                                   QStringLiteral("name"), QStringLiteral("demo"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Login password"),
@@ -26,7 +27,18 @@ int main(int argc, char** argv) {
         QStringLiteral("item-host"),
         QStringLiteral("Host written in item links (default: the sim's own address)"),
         QStringLiteral("host"));
-    parser.addOptions({port, shop, user, password, itemHost});
+    const GatewayOptions gatewayDefaults;
+    const QCommandLineOption appKey(QStringLiteral("top-app-key"),
+                                    QStringLiteral("Open platform AppKey the gateway knows"),
+                                    QStringLiteral("key"), gatewayDefaults.appKey);
+    const QCommandLineOption appSecret(
+        QStringLiteral("top-app-secret"),
+        QStringLiteral("AppSecret the gateway checks signatures with"), QStringLiteral("secret"),
+        gatewayDefaults.appSecret);
+    const QCommandLineOption session(QStringLiteral("top-session"),
+                                     QStringLiteral("Session key of the seller's authorisation"),
+                                     QStringLiteral("key"), gatewayDefaults.session);
+    parser.addOptions({port, shop, user, password, itemHost, appKey, appSecret, session});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -42,6 +54,7 @@ int main(int argc, char** argv) {
     options.user = parser.value(user);
     options.password = parser.value(password);
     options.itemHost = parser.value(itemHost);
+    options.gateway = {parser.value(appKey), parser.value(appSecret), parser.value(session)};
     if (parser.isSet(shop)) {
         QFile file(parser.value(shop));
         if (!file.open(QIODevice::ReadOnly))
@@ -53,8 +66,11 @@ int main(int argc, char** argv) {
             return fail(QStringLiteral("%1 is not a JSON object: %2")
                             .arg(file.fileName(), e.errorString()));
         Shop check;
+        TopShop checkTrades;
         QString error;
-        if (!check.Load(doc.object(), &error))
+        if (!check.Load(doc.object(), &error) ||
+            (doc.object().contains("trades") &&
+             !checkTrades.AddTrades(doc.object().value("trades"), &error)))
             return fail(file.fileName() + QStringLiteral(": ") + error);
         options.shop = doc.object();
     }
