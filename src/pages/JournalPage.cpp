@@ -201,9 +201,8 @@ void JournalPage::ResendMail() {
         Show(*after);
         // To another address the outcome is in the history; the delivery's own mail stays.
         const QList<StepAttempt> history = deliveries_.journal().History(entry.id);
-        dialogs_.ShowMessage(
-            QStringLiteral("重发邮件：") +
-            (history.isEmpty() ? StepText(after->mail) : StepText(history.last().outcome)));
+        dialogs_.ShowMessage(history.isEmpty() ? StepText(stepname::kMail, after->mail)
+                                               : StepText(stepname::kMail, history.last().outcome));
     });
 }
 
@@ -213,7 +212,7 @@ void JournalPage::ResendChat() {
         if (!after)
             return;
         Show(*after);
-        dialogs_.ShowMessage(QStringLiteral("重发千牛：") + StepText(after->chat));
+        dialogs_.ShowMessage(StepText(stepname::kChat, after->chat));
     });
 }
 
@@ -236,8 +235,8 @@ void JournalPage::DeliverMissingKeys() {
                         .arg(taken)
                         .arg(after->KeysMissing()));
             else
-                dialogs_.ShowMessage(QStringLiteral("补发了%1个卡密。邮件：").arg(taken) +
-                                     StepText(after->mail));
+                dialogs_.ShowMessage(QStringLiteral("补发了%1个卡密。").arg(taken) +
+                                     StepText(stepname::kMail, after->mail));
         } else if (const QString error = deliveries_.LastStoreError(); !error.isEmpty()) {
             dialogs_.ShowMessage(QStringLiteral("补发失败，本地数据库：%1").arg(error));
         } else {

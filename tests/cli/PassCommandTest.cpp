@@ -283,7 +283,7 @@ void PassCommandTest::refusedConsignmentSpendsTheKeysOnce() {
              (QStringList{"XL90-0001-7731", "XL90-0002-2208"}));
     const QJsonObject row = JsonOf(RunCli({"journal", "--data-dir", shop.Data()}))[0].toObject();
     QCOMPARE(row["attempts"].toInt(), 3);
-    QCOMPARE(row["consignment"].toString(), QStringLiteral("sent"));
+    QCOMPARE(row["consignment"].toString(), QStringLiteral("refused"));
     QVERIFY(row["consignmentDetail"].toString().contains(QStringLiteral("该订单不能发货")));
     QVERIFY(row["problem"].toBool());
 }

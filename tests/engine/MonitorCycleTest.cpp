@@ -240,7 +240,7 @@ void MonitorCycleTest::refusedConsignmentSpendsTheKeyOnce() {
     QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
     JournalEntry e = *shop.store.journal.Find("88", order.orderId);
     QCOMPARE(e.attempts, 3);
-    QCOMPARE(e.consignment, (StepOutcome{step::kSent, QStringLiteral("该订单不能发货")}));
+    QCOMPARE(e.consignment, (StepOutcome{step::kRefused, QStringLiteral("该订单不能发货")}));
     QVERIFY(e.HasProblem());
     QCOMPARE(cycle.passes().last().note, QStringLiteral("仍在列表里1单（只再次确认发货）"));
 
@@ -283,7 +283,7 @@ void MonitorCycleTest::consignmentConfirmedOnlyAfterAListRead() {
     shop.orders.state = state;
     shop.engine.cycle().RunPass();
     QCOMPARE(shop.store.journal.Find("5", order.orderId)->consignment.state,
-             confirms ? step::kConfirmed : step::kSent);
+             confirms ? step::kConfirmed : step::kRefused);
 }
 
 void MonitorCycleTest::passSaysWhatTheReadGave_data() {
