@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+namespace fahuo {
+class DataFolderLock;
+}
 
 namespace fahuo::cli {
 
@@ -13,14 +18,18 @@ class CliArgs {
     // Fails (and names the fault in error) on an option without its value.
     bool Parse(const QStringList& args, const QStringList& flagsWithoutValue, QString* error);
     bool Has(const QString& option) const { return options_.contains(option); }
+    // The last value given for an option.
     QString Value(const QString& option, const QString& fallback = {}) const {
         return options_.value(option, fallback);
     }
+    // Every value given for an option that may repeat, in the order given.
+    QStringList Values(const QString& option) const;
     const QStringList& Positional() const { return positional_; }
     QStringList Unknown(const QStringList& known) const;
 
   private:
     QHash<QString, QString> options_;
+    QList<QPair<QString, QString>> given_;
     QStringList positional_;
 };
 
@@ -40,5 +49,13 @@ void Print(const QString& text);
 
 // Folder of data files: --data-dir DIR, else the program's own folder.
 QString DataDir(const CliArgs& args);
+// Why a file could not be opened for reading, worded the same on every system for a file that
+// is not there (the system's own words otherwise).
+QString OpenFailure(const QFile& file);
+
+// For a command that writes the store: takes the data folder's lock, so that no other program
+// (the window, another command) delivers from it meanwhile. False after telling, in the
+// seller's words, which program holds it; the command then ends with status 2.
+bool LockDataFolder(fahuo::DataFolderLock& lock);
 
 }  // namespace fahuo::cli

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
 #include "store/LocalStore.h"
 #include "store/StoreSchema.h"
 #include "text/Gbk.h"
@@ -97,6 +98,9 @@ int RunDemoShop(const QStringList& argv) {
 
     if (!QDir().mkpath(dir.absolutePath()))
         return Fail(QStringLiteral("建不了文件夹 %1").arg(dir.absolutePath()));
+    DataFolderLock lock(dir.absolutePath());
+    if (!LockDataFolder(lock))
+        return 2;
     LocalStore store;
     if (!store.Open(dir.absolutePath()))
         return Fail(QStringLiteral("打不开数据库：%1").arg(store.LastError()));

@@ -17,7 +17,7 @@ namespace {
 bool ReadProductFile(const QString& path, ProductRecord* product, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("读不了 %1：%2").arg(path, file.errorString());
+        *error = QStringLiteral("读不了 %1：%2").arg(path, OpenFailure(file));
         return false;
     }
     QJsonParseError parseError;

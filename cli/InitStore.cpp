@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
 #include "store/LocalStore.h"
 
 namespace fahuo::cli {
@@ -32,8 +33,15 @@ int RunInitStore(const QStringList& argv) {
                                        "没有动它")
                             .arg(path));
         Print(QStringLiteral("%1 已经在了，没有动它\n").arg(path));
+        if (!existing.Audit().Clean())
+            Print(QStringLiteral("%1 删除它们：fahuo-cli remove-foreign-sql --data-dir %2\n")
+                      .arg(existing.WritesWithheld(), QDir::toNativeSeparators(DataDir(args))));
         return 0;
     }
+    // A store is made by the one program of the folder.
+    DataFolderLock lock(DataDir(args));
+    if (QFileInfo(DataDir(args)).isDir() && !LockDataFolder(lock))
+        return 2;
     if (!CreateEmptyStore(path, &error))
         return Fail(QStringLiteral("建不了 %1：%2").arg(path, error));
     Print(QStringLiteral("已建好空数据库 %1\n").arg(path));

@@ -109,7 +109,7 @@ int RunJournal(const QStringList& argv) {
     DeliveryJournal journal(store);
     // A journal of an earlier version is brought up to date first (nothing is lost).
     if (!journal.Ready() && !DeliveryJournal::EnsureTables(store, &error))
-        return Fail(QStringLiteral("cannot read the delivery journal of %1: %2").arg(path, error));
+        return Fail(QStringLiteral("读不了 %1 的发货记录：%2").arg(path, error));
     if (args.Has(QStringLiteral("--order"))) {
         // One order: each of its sub-orders with the history of every step.
         const QList<JournalEntry> entries =

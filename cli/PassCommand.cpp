@@ -1,18 +1,21 @@
 // fahuo-cli pass: passes of the same monitor cycle the window runs, without the window: the
-// settings of the data folder's confi.ini, the switches at their start-up defaults, the seller's
-// Taobao login from a cookie file. --dry-run shows what each listed order would get and changes
-// nothing.
+// settings of the data folder's confi.ini, the switches at their start-up defaults (or as
+// --tick / --untick set them), the seller's Taobao login from a cookie file. --dry-run shows
+// what each listed order would get and changes nothing.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 #include "app/ControlDefaults.h"
+#include "app/ControlTable.h"
 #include "app/SettingsFile.h"
 #include "channels/ChannelsModule.h"
 #include "channels/SellerNoticeChannels.h"
@@ -22,6 +25,7 @@
 #include "engine/SellerAlerts.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
+#include "platform/DataFolderLock.h"
 #include "platform/EventLoopClock.h"
 #include "platform/MemoryControls.h"
 #include "platform/SystemWindowSystem.h"
@@ -86,15 +90,74 @@ QJsonObject PlanJson(const DeliveryPlan& p, int pass) {
             {"chat", p.chat}};
 }
 
+// The kind of a window control by its name; nullopt for a name the window does not have.
+std::optional<ControlKind> KindOf(const QString& name) {
+    for (const ControlSpec& spec : WindowControls()) {
+        if (QString::fromUtf8(spec.name) == name)
+            return spec.kind;
+    }
+    return std::nullopt;
+}
+
+// --tick NAME, --untick NAME and --set NAME=TEXT, after confi.ini: a switch or a text the
+// window would have as the seller set it (confi.ini keeps neither ticks nor the MySQL address
+// box). False, with the fault in error, for a name that is not such a control.
+bool ApplyControlOptions(const CliArgs& args, Controls& controls, QString* error) {
+    for (const QString& option : {QStringLiteral("--tick"), QStringLiteral("--untick")}) {
+        for (const QString& name : args.Values(option)) {
+            if (KindOf(name) != ControlKind::Check) {
+                *error = QStringLiteral("%1 %2：窗口里没有这个名字的选择框").arg(option, name);
+                return false;
+            }
+            controls.SetTicked(name, option == QLatin1String("--tick"));
+        }
+    }
+    for (const QString& setting : args.Values(QStringLiteral("--set"))) {
+        const qsizetype eq = setting.indexOf(QLatin1Char('='));
+        const QString name = setting.left(eq);
+        const std::optional<ControlKind> kind = eq > 0 ? KindOf(name) : std::nullopt;
+        if (kind != ControlKind::Edit && kind != ControlKind::Memo && kind != ControlKind::Combo) {
+            *error = QStringLiteral("--set %1：要写成 框名=文字，框名是窗口里的编辑框或组合框")
+                         .arg(setting);
+            return false;
+        }
+        controls.SetText(name, setting.mid(eq + 1));
+    }
+    return true;
+}
+
+// What the seller must do before a store holding SQL the program did not write delivers.
+QString ForeignSqlText(const LocalStore& store, const QString& dataDir) {
+    return QStringLiteral(
+               "%1 删除它们：fahuo-cli remove-foreign-sql --data-dir "
+               "%2（或在窗口里启动时回答“是”）。")
+        .arg(store.WritesWithheld(), QDir::toNativeSeparators(dataDir));
+}
+
+// A copy of the store for a dry run, made by SQLite itself so that it holds what the store
+// holds (a commit of another program or a crash's rollback journal are taken into account).
+bool CopyStore(LocalStore& original, const QString& copyPath, QString* error) {
+    QSqlQuery copy = original.Prepare(QStringLiteral("VACUUM INTO ?"), error);
+    if (!error->isEmpty())
+        return false;
+    copy.addBindValue(copyPath);
+    if (!copy.exec()) {
+        *error = copy.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 int RunPass(const QStringList& argv) {
     CliArgs args;
     QString error;
     if (!args.Parse(argv, {QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")}, &error))
         return Fail(error);
-    if (const QStringList unknown =
-            args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
-                          QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
-                          QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")});
+    if (const QStringList unknown = args.Unknown(
+            {QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
+             QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
+             QStringLiteral("--skip-waits"), QStringLiteral("--dry-run"), QStringLiteral("--tick"),
+             QStringLiteral("--untick"), QStringLiteral("--set")});
         !unknown.isEmpty())
         return Fail(
             QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
@@ -104,6 +167,11 @@ int RunPass(const QStringList& argv) {
     const int passes = args.Value(QStringLiteral("--passes"), QStringLiteral("1")).toInt(&passesOk);
     if (!passesOk || passes < 1)
         return Fail(QStringLiteral("--passes 要是不小于 1 的整数"));
+    MemoryControls controls;
+    SetControlDefaults(controls);
+    LoadSettings(controls, QDir(DataDir(args)).filePath(kSettingsFileName));
+    if (!ApplyControlOptions(args, controls, &error))
+        return Fail(error);
     if (!args.Has(QStringLiteral("--cookies")))
         return Fail(QStringLiteral("要有 --cookies 文件：卖家的淘宝登录"));
     QFile cookieFile(args.Value(QStringLiteral("--cookies")));
@@ -125,17 +193,27 @@ int RunPass(const QStringList& argv) {
     const QString storePath = QDir(dataDir).absoluteFilePath(LocalStore::FileName());
     if (!QFileInfo::exists(storePath))
         return Fail(QStringLiteral("%1 没有数据库").arg(storePath));
+    // Deliveries only from a folder no other program delivers from; a dry run writes nothing.
+    DataFolderLock lock(dataDir);
+    if (!dryRun && !LockDataFolder(lock))
+        return 2;
     // A dry run works on a copy of the store, so that nothing of the seller's can change.
     QTemporaryDir scratch;
     if (dryRun) {
-        if (!scratch.isValid() || !QFile::copy(storePath, scratch.filePath(LocalStore::FileName())))
-            return Fail(QStringLiteral("试运行要复制 %1，复制不了").arg(storePath));
+        LocalStore original;
+        if (!original.OpenExisting(storePath))
+            return Fail(original.LastFailure() == StoreFailure::Locked
+                            ? original.LastError()
+                            : QStringLiteral("%1 不是能用的数据库：%2")
+                                  .arg(storePath, original.LastError()));
+        if (!original.Audit().Clean())
+            return Fail(ForeignSqlText(original, DataDir(args)));
+        if (!scratch.isValid() ||
+            !CopyStore(original, scratch.filePath(LocalStore::FileName()), &error))
+            return Fail(QStringLiteral("试运行要复制 %1，复制不了：%2").arg(storePath, error));
         dataDir = scratch.path();
     }
 
-    MemoryControls controls;
-    SetControlDefaults(controls);
-    LoadSettings(controls, QDir(DataDir(args)).filePath(kSettingsFileName));
     ConsoleDialogs dialogs;
     std::unique_ptr<Clock> clock;
     if (args.Has(QStringLiteral("--skip-waits")))
@@ -155,9 +233,13 @@ int RunPass(const QStringList& argv) {
     if (!store.Open(dataDir)) {
         if (!dryRun)
             alerts.StoreUnusable(QStringLiteral("打不开：") + store.store().LastError());
-        return Fail(
-            QStringLiteral("%1 不是能用的数据库：%2").arg(storePath, store.store().LastError()));
+        return Fail(store.store().LastFailure() == StoreFailure::Locked
+                        ? store.store().LastError()
+                        : QStringLiteral("%1 不是能用的数据库：%2")
+                              .arg(storePath, store.store().LastError()));
     }
+    if (!store.store().Audit().Clean())
+        return Fail(ForeignSqlText(store.store(), DataDir(args)));
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     TaobaoModule taobao(controls, dialogs, *clock, *hosts);
@@ -196,9 +278,10 @@ int RunPass(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("pass"),
-     QStringLiteral("pass --data-dir 文件夹 --cookies 文件 [--taobao-base 网址] [--passes 次数] "
-                    "[--skip-waits] [--dry-run]\n"
-                    "      不开窗口扫描订单并发货，和窗口里点“开始”一样；--dry-run 只列出会发什么"),
+     QStringLiteral(
+         "pass --data-dir 文件夹 --cookies 文件 [--taobao-base 网址] [--passes 次数] "
+         "[--skip-waits] [--dry-run] [--tick 开关名] [--untick 开关名] [--set 框名=文字]\n"
+         "      不开窗口扫描订单并发货，和窗口里点“开始”一样；--dry-run 只列出会发什么"),
      RunPass});
 
 }  // namespace

@@ -24,7 +24,7 @@ bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, Cli
     }
     QFile file(args->Positional().first());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("读不了 %1：%2").arg(file.fileName(), file.errorString());
+        *error = QStringLiteral("读不了 %1：%2").arg(file.fileName(), OpenFailure(file));
         return false;
     }
     *page = DecodeGbk(file.readAll());

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "platform/DataFolderLock.h"
+#include "platform/StandardStreams.h"
 
 namespace fahuo::cli {
 namespace {
@@ -27,20 +29,30 @@ bool CliArgs::Parse(const QStringList& args, const QStringList& flagsWithoutValu
         if (a.startsWith(QLatin1String("--"))) {
             const qsizetype eq = a.indexOf(QLatin1Char('='));
             if (eq > 0) {
-                options_.insert(a.left(eq), a.mid(eq + 1));
+                given_.append({a.left(eq), a.mid(eq + 1)});
             } else if (flagsWithoutValue.contains(a)) {
-                options_.insert(a, QStringLiteral("1"));
+                given_.append({a, QStringLiteral("1")});
             } else if (i + 1 < args.size()) {
-                options_.insert(a, args[++i]);
+                given_.append({a, args[++i]});
             } else {
                 *error = QStringLiteral("选项 %1 后面要跟一个值").arg(a);
                 return false;
             }
+            options_.insert(given_.last().first, given_.last().second);
         } else {
             positional_.append(a);
         }
     }
     return true;
+}
+
+QStringList CliArgs::Values(const QString& option) const {
+    QStringList values;
+    for (const auto& [name, value] : given_) {
+        if (name == option)
+            values.append(value);
+    }
+    return values;
 }
 
 QStringList CliArgs::Unknown(const QStringList& known) const {
@@ -63,16 +75,28 @@ void Print(const QString& text) {
     std::fflush(stdout);
 }
 
+QString OpenFailure(const QFile& file) {
+    return file.exists() ? file.errorString() : QStringLiteral("No such file or directory");
+}
+
 QString DataDir(const CliArgs& args) {
     if (args.Has(QStringLiteral("--data-dir")))
         return QDir(args.Value(QStringLiteral("--data-dir"))).absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
+bool LockDataFolder(DataFolderLock& lock) {
+    if (lock.TryLock())
+        return true;
+    Fail(lock.Refusal());
+    return false;
+}
+
 }  // namespace fahuo::cli
 
 int main(int argc, char** argv) {
     using namespace fahuo::cli;
+    fahuo::UseBinaryStandardStreams();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     auto& commands = Commands();

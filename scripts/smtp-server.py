@@ -10,12 +10,18 @@ Every message received is saved in the maildir as one file:
                               "esmtp" (false after HELO)}
 where NNNNNN counts up from 000001 and <recipient> is the first envelope recipient with every
 character outside [A-Za-z0-9@._+-] turned into "_". Files appear whole (written, then renamed).
+Every login the server received (right password or wrong) adds a line to logins.jsonl in the
+maildir: {"mechanism", "login", "tls"}.
 
 Modes:
     --starttls-cert C --starttls-key K   offer STARTTLS with that certificate; with
                                          --require-tls, AUTH and MAIL are refused before it
     --tls-cert C --tls-key K             speak TLS from the first byte (like port 465)
     --auth PLAIN                         offer only these mechanisms (default: LOGIN,PLAIN)
+    --refuse-data CODE                   answer the end of every message with CODE (451, 550,
+                                         552, 554, ...) and REFUSALS[CODE]'s words; save nothing
+Without the STARTTLS and TLS modes the server offers no encryption at all; --host puts it on
+another address than 127.0.0.1 (one of the machine's own, such as its network address).
 
 Usage: /usr/bin/python3 scripts/smtp-server.py --port P --maildir D [--host 127.0.0.1] [modes]
 It prints "ready <port>" on stdout once it listens and runs until SIGTERM or SIGINT.
@@ -37,16 +43,28 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 REFUSED_PASSWORD = b"wrong-password"
 
+# What a server says when it will not take a message it has read to the end.
+REFUSALS = {
+    451: "4.3.0 Temporary local problem, try again later",
+    550: "5.7.1 Message rejected as spam",
+    552: "5.3.4 Message size exceeds fixed maximum message size",
+    554: "5.7.0 Transaction failed: message content rejected",
+}
+
 
 class Saver:
-    def __init__(self, maildir, implicit_tls):
+    def __init__(self, maildir, implicit_tls, refuse_data):
         self.maildir = maildir
         self.implicit_tls = implicit_tls
+        self.refuse_data = refuse_data
         existing = [int(n[:6]) for n in os.listdir(maildir) if re.match(r"^\d{6}-", n)]
         self.counter = itertools.count(max(existing, default=0) + 1)
         self.lock = threading.Lock()
 
     async def handle_DATA(self, server, session, envelope):
+        if self.refuse_data:
+            code = self.refuse_data
+            return "%d %s" % (code, REFUSALS.get(code, "Message refused"))
         with self.lock:
             number = next(self.counter)
         first = envelope.rcpt_tos[0] if envelope.rcpt_tos else "nobody"
@@ -68,12 +86,20 @@ class Saver:
             os.rename(path + ".part", path)
         return "250 OK saved as " + stem
 
-
-def authenticator(server, session, envelope, mechanism, auth_data):
-    session.fahuo_mechanism = mechanism
-    if not isinstance(auth_data, LoginPassword) or auth_data.password == REFUSED_PASSWORD:
-        return AuthResult(success=False, handled=False)
-    return AuthResult(success=True, auth_data=auth_data)
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        session.fahuo_mechanism = mechanism
+        login = auth_data.login if isinstance(auth_data, LoginPassword) else None
+        record = {
+            "mechanism": mechanism,
+            "login": login.decode("utf-8", "replace") if login else None,
+            "tls": bool(self.implicit_tls or session.ssl is not None),
+        }
+        with self.lock, open(os.path.join(self.maildir, "logins.jsonl"), "a",
+                             encoding="utf-8") as f:
+            f.write(json.dumps(record, ensure_ascii=False) + "\n")
+        if not isinstance(auth_data, LoginPassword) or auth_data.password == REFUSED_PASSWORD:
+            return AuthResult(success=False, handled=False)
+        return AuthResult(success=True, auth_data=auth_data)
 
 
 def main():
@@ -89,12 +115,14 @@ def main():
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--auth", default="LOGIN,PLAIN")
+    parser.add_argument("--refuse-data", type=int, default=0)
     args = parser.parse_args()
 
     os.makedirs(args.maildir, exist_ok=True)
     offered = {m.strip().upper() for m in args.auth.split(",") if m.strip()}
+    saver = Saver(args.maildir, bool(args.tls_cert), args.refuse_data)
     kwargs = dict(
-        authenticator=authenticator,
+        authenticator=saver.authenticate,
         auth_require_tls=args.require_tls,
         auth_exclude_mechanism=[m for m in ("LOGIN", "PLAIN") if m not in offered],
         decode_data=False,
@@ -104,13 +132,12 @@ def main():
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.starttls_cert, args.starttls_key)
         kwargs.update(tls_context=context, require_starttls=args.require_tls)
-    implicit = bool(args.tls_cert)
-    if implicit:
+    if args.tls_cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.tls_cert, args.tls_key)
         kwargs.update(ssl_context=context)
 
-    controller = Controller(Saver(args.maildir, implicit), hostname=args.host, port=args.port,
+    controller = Controller(saver, hostname=args.host, port=args.port,
                             **kwargs)
     controller.start()
     print("ready", args.port, flush=True)

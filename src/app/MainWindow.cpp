@@ -37,6 +37,8 @@ const QString kStripName = QStringLiteral("分组框1");
 const QString kCollapseButton = QStringLiteral("按钮1");
 const QString kBrowserName = QStringLiteral("互联网浏览器1");
 const QRect kBrowserPlace(8, 44, 840, 408);
+const QString kNoBrowserName = QStringLiteral("标签_没有内置浏览器");
+const QRect kNoBrowserPlace(8, 204, 840, 96);
 
 const QColor kTierColour(0xC0, 0x10, 0x10);
 const QColor kLinkColour(0x10, 0x50, 0xC0);
@@ -541,6 +543,22 @@ void MainWindow::SetBrowser(QWidget* browser) {
     browser->raise();
     browser->show();
     named_.insert(kBrowserName, browser);
+}
+
+void MainWindow::ShowNoBrowserNotice() {
+    auto* notice = new QLabel(named_.value(PageName(0)));
+    notice->setObjectName(kNoBrowserName);
+    notice->setGeometry(kNoBrowserPlace);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetTextColour(notice, kTierColour);
+    notice->setText(QStringLiteral(
+        "这个版本的软件没有内置浏览器，不能在本页登录淘宝网页，也就不能从淘宝网页上读订单、"
+        "取在售宝贝。请用淘宝开放平台（open.taobao.com）接单：在淘宝开放平台申请应用、取得"
+        "店铺授权，再在软件里把订单来源设为淘宝开放平台，软件就通过开放平台读取付款订单并确认"
+        "发货。需要在本页登录淘宝网页的，请用带内置浏览器的完整版。"));
+    notice->show();
+    named_.insert(kNoBrowserName, notice);
 }
 
 void MainWindow::SetViewModel(const QString& view, QAbstractItemModel* model,

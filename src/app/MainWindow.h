@@ -39,6 +39,9 @@ class MainWindow : public QWidget {
 
     // The embedded browser, laid over page 1's controls, which show once it hides.
     void SetBrowser(QWidget* browser);
+    // Page 1 of a build without the embedded browser: the seller cannot log in here, and is
+    // told how orders are taken instead.
+    void ShowNoBrowserNotice();
     // A list view's model, with its column widths in pixels (none: as the model sizes them).
     void SetViewModel(const QString& view, QAbstractItemModel* model,
                       const QList<int>& widths = {});

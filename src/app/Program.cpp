@@ -22,8 +22,9 @@
 #include "pages/JournalPage.h"
 #include "pages/StorePages.h"
 #include "platform/Clock.h"
+#include "platform/DataFolderLock.h"
+#include "platform/EmbeddedBrowser.h"
 #include "platform/SystemWindowSystem.h"
-#include "platform/WebEngineBrowser.h"
 #include "store/StoreModule.h"
 #include "taobao/TaobaoModule.h"
 
@@ -75,13 +76,15 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         options_.taobaoBase.isEmpty() ? TaobaoHosts{} : TaobaoHosts::ForBase(options_.taobaoBase);
     taobao_ = std::make_unique<TaobaoModule>(*controls_, *dialogs_, ProgramClock(),
                                              hosts.value_or(TaobaoHosts{}));
-    if (options_.withBrowser) {
+    if (!HasEmbeddedBrowser()) {
+        window_->ShowNoBrowserNotice();
+    } else if (options_.withBrowser) {
         // Laid over page 1's controls; once the seller is logged in it hides and they show.
         // Its cookies stay in the data folder, so a restart finds the seller still logged in.
-        auto* browser =
-            new WebEngineBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
-        window_->SetBrowser(browser);
-        taobao_->AttachBrowser(*browser);
+        const EmbeddedBrowser browser =
+            MakeEmbeddedBrowser(QDir(options_.dataDir).filePath(QStringLiteral("browser")));
+        window_->SetBrowser(browser.widget);
+        taobao_->AttachBrowser(*browser.browser);
     }
 
     // A Taobao request holds the seller's clicks back (up to its time-out): the window says so
@@ -150,24 +153,37 @@ void Program::Start() {
     window_->SetViewModel(view::kUnmatched, journal_->UnmatchedModel(),
                           Widths(JournalPage::UnmatchedColumns()));
     Connect(pages_->Actions());
-    Connect(journal_->Actions());
-    Connect(engine_->Actions());
+    Connect(GuardDeliveries(journal_->Actions()));
+    Connect(GuardDeliveries(engine_->Actions()));
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
     window_->show();
+    // Taken before the store opens: whatever the store does at opening (a crash's rollback
+    // journal undone, the journal's tables added) is done by the one program of the folder.
+    folderLock_ = std::make_unique<DataFolderLock>(options_.dataDir);
+    if (!folderLock_->TryLock())
+        store_->store().WithholdWrites(folderLock_->Refusal());
     const StoreOpened opened = store_->Open(options_.dataDir);
     storeOpen_ = static_cast<bool>(opened);
     if (!storeOpen_) {
         // The window stays usable: empty lists, every store button reporting its failure.
-        dialogs_->ShowMessage(QStringLiteral("连接数据库失败！"));
+        QString text = QStringLiteral("连接数据库失败！");
+        if (store_->store().LastFailure() == StoreFailure::Locked)
+            text += QLatin1Char('\n') + store_->store().LastError();
+        dialogs_->ShowMessage(text);
         alerts_->StoreUnusable(QStringLiteral("打不开：") + store_->store().LastError());
         return;
     }
-    if (opened.ReadOnly()) {
+    if (folderLock_->HeldElsewhere()) {
+        dialogs_->ShowMessage(folderLock_->Refusal() +
+                              QStringLiteral("这个窗口只能查看，不会发货，也不会改动数据库。"));
+    } else if (opened.ReadOnly() || !folderLock_->Held()) {  // no lock file in a read-only folder
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
         alerts_->StoreUnusable(QStringLiteral("只能读不能写"));
+    } else if (!store_->store().Audit().Clean()) {
+        OfferForeignSqlRemoval();
     }
     journal_->Open();
     // Low stock shows in the strip before the first pass.
@@ -212,6 +228,64 @@ void Program::PassDone(const PassRecord& pass) {
         window_->EndTrayAlert();
     }
     window_->SetWarning(strip, loginLost_);
+}
+
+bool Program::HoldsDataFolder() const {
+    return folderLock_ && folderLock_->Held();
+}
+
+ControlActions Program::GuardDeliveries(ControlActions actions) {
+    const QStringList guarded = {QStringLiteral("按钮_开始"), journal_page::kResendMail,
+                                 journal_page::kResendChat, journal_page::kDeliverMissing};
+    for (ControlAction& action : actions) {
+        if (action.event == ControlAction::Event::Clicked && guarded.contains(action.control))
+            action.run = [this, run = std::move(action.run)] {
+                if (DeliveriesAllowed())
+                    run();
+            };
+    }
+    return actions;
+}
+
+bool Program::DeliveriesAllowed() {
+    if (!folderLock_)
+        return false;
+    if (!folderLock_->Held()) {
+        if (!folderLock_->TryLock()) {
+            dialogs_->ShowMessage(folderLock_->Refusal() + QStringLiteral("这个窗口不会发货。"));
+            return false;
+        }
+        // The other program has ended: the store is opened again as this program's own.
+        store_->store().WithholdWrites({});
+        storeOpen_ = static_cast<bool>(store_->Open(options_.dataDir));
+        journal_->Open();
+    }
+    if (storeOpen_ && !store_->store().Audit().Clean()) {
+        OfferForeignSqlRemoval();
+        return false;
+    }
+    return true;
+}
+
+void Program::OfferForeignSqlRemoval() {
+    const QString question =
+        QStringLiteral(
+            "数据库MDBfahuo.mdb里有不是本软件建立的触发器或视图：%1。本软件改动数据库时，"
+            "触发器会跟着执行（例如把已发出的卡密改回未用，再发给别的买家）。在删除之前，"
+            "本软件不发货，也不改动数据库。\n\n要删除它们吗？")
+            .arg(store_->store().Audit().Names());
+    // Answered when the seller gets to it; until then nothing is delivered or written.
+    dialogs_->Ask({question, QStringLiteral("提示"), false}, [this](bool yes) {
+        if (!yes || store_->store().Audit().Clean())
+            return;
+        const StoreResult removed = store_->RemoveForeignSql();
+        if (!removed) {
+            dialogs_->ShowMessage(QStringLiteral("没有删除成功：%1").arg(removed.error));
+            return;
+        }
+        journal_->Open();
+        dialogs_->ShowMessage(QStringLiteral("已删除，现在可以发货了。"));
+    });
 }
 
 void Program::Shutdown() {

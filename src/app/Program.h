@@ -11,6 +11,7 @@
 namespace fahuo {
 
 class ChannelsModule;
+class DataFolderLock;
 class StoreModule;
 class StorePages;
 class TaobaoModule;
@@ -54,9 +55,11 @@ class Program : public QObject {
     explicit Program(ProgramOptions options, UserDialogs* dialogs = nullptr);
     ~Program() override;
 
-    // Start-up, in order: settings, browser to the login page, store (when it cannot be opened:
-    // "连接数据库失败！" and nothing more starts), list views, the journal page and the stock in
-    // the status strip, drive list and Qianniu finder.
+    // Start-up, in order: settings, browser to the login page, the data folder's lock (held by
+    // another program: the window only shows, it neither delivers nor writes the store), store
+    // (when it cannot be opened: "连接数据库失败！" and nothing more starts; holding SQL the
+    // program did not write: the seller is asked whether to remove it), list views, the journal
+    // page and the stock in the status strip, drive list and Qianniu finder.
     void Start();
     // Stops the finder, saves the settings and ends the program (once).
     void Shutdown();
@@ -69,6 +72,8 @@ class Program : public QObject {
     StoreModule& Store() { return *store_; }
     // Whether start-up opened MDBfahuo.mdb.
     bool StoreOpen() const { return storeOpen_; }
+    // Whether this program holds the data folder (and so may deliver and write the store).
+    bool HoldsDataFolder() const;
     TaobaoModule& Taobao() { return *taobao_; }
     QString DataDir() const { return options_.dataDir; }
     QString SettingsPath() const;
@@ -84,8 +89,17 @@ class Program : public QObject {
     // with the browser at the login page, a tray balloon, the strip in red) until a pass reads
     // the order list again.
     void PassDone(const PassRecord& pass);
+    // The buttons that send buyers their goods run only when DeliveriesAllowed().
+    ControlActions GuardDeliveries(ControlActions actions);
+    // Holds the data folder (taking it now if its holder has ended since start-up) and the store
+    // holds only the program's SQL (asking the seller to remove the rest); otherwise says why.
+    bool DeliveriesAllowed();
+    // Asks whether to remove what the store holds beyond the program's SQL, and removes it when
+    // the seller answers 是.
+    void OfferForeignSqlRemoval();
 
     ProgramOptions options_;
+    std::unique_ptr<DataFolderLock> folderLock_;
     std::unique_ptr<WidgetDialogs> ownDialogs_;
     UserDialogs* dialogs_ = nullptr;
     std::unique_ptr<MainWindow> window_;

@@ -13,6 +13,9 @@ const QString kNotConnected = QStringLiteral("未连接到SMTP服务器!");
 const QString kConnectionLost = QStringLiteral("与SMTP服务器的连接已断开!");
 const QString kBusy = QStringLiteral("邮件客户端正在发送另一封信!");
 const QString kTooLong = QStringLiteral("SMTP服务器的回复过长!");
+const QString kNoTls = QStringLiteral(
+    "SMTP服务器不提供加密连接（STARTTLS），邮箱和密码不能明文发出，未登录：请换用支持加密的"
+    "服务器，或端口465（994）!");
 
 // An honest reply is a few hundred bytes (a long EHLO list a few thousand).
 constexpr qint64 kMaxReplyBytes = 64 * 1024;
@@ -47,6 +50,16 @@ bool OffersAuth(const QList<QByteArray>& extensions, const QByteArray& mechanism
                 return true;
     }
     return false;
+}
+
+// The loopback address never leaves this machine, so a password may go there in the clear (a
+// local relay); any other address may be a stranger's on the way.
+bool IsLoopback(const QHostAddress& address) {
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped && address.protocol() == QAbstractSocket::IPv6Protocol)
+        return QHostAddress(v4).isLoopback();
+    return address.isLoopback();
 }
 
 // RAII flag against a second exchange starting inside the first one's event loop.
@@ -293,6 +306,10 @@ bool SmtpClient::Greet(const QString& user, const QString& password) {
         if (!Command("EHLO " + LocalName(), {250}, &reply, QStringLiteral("SMTP服务器拒绝了EHLO")))
             return false;
         extensions = Extensions(reply.lines);
+    }
+    if (!socket_->isEncrypted() && !IsLoopback(socket_->peerAddress())) {
+        lastError_ = kNoTls;
+        return false;
     }
 
     const QString refused = QStringLiteral("SMTP服务器登录失败，请检查邮箱和密码");

@@ -19,7 +19,8 @@ namespace fahuo {
 // wait, both counted from the last data that went either way and counted once from the moment
 // the command had left; a reply may not pass 64 KiB. STARTTLS is used whenever the server
 // offers it and ports 465 and 994 speak TLS from the start; a certificate that does not check
-// out fails the connect.
+// out fails the connect. The login (mailbox and password) goes only inside TLS, or to a server
+// on the loopback address.
 class SmtpClient : public QObject {
     Q_OBJECT
   public:
@@ -27,7 +28,8 @@ class SmtpClient : public QObject {
     ~SmtpClient() override;
 
     // Logs in with EHLO and AUTH LOGIN (else AUTH PLAIN) when user and password are both given,
-    // else greets with HELO. False with LastError() when it did not work.
+    // else greets with HELO. False with LastError() when it did not work, and when a login would
+    // go in the clear to a server off this machine.
     bool Connect(const QString& host, int port, const QString& user, const QString& password,
                  int replyWaitMs);
     QString LastError() const { return lastError_; }

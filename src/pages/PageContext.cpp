@@ -21,6 +21,8 @@ QString UnwritableStoreText(const StoreResult& result) {
                 "这次没有改动。");
         case StoreFailure::NotOpen:
             return QStringLiteral("数据库没有打开（启动时连接数据库失败），这次没有改动。");
+        case StoreFailure::Withheld:
+            return result.error + QStringLiteral("这次没有改动。");
         case StoreFailure::Refused:
             break;
     }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 
@@ -66,6 +67,7 @@ constexpr int kReadWaitMs = 250;
 const QString kReadWait = QStringLiteral("PRAGMA busy_timeout = 250");
 const QString kNoBusyWait = QStringLiteral("PRAGMA busy_timeout = 0");
 constexpr int kLockRetryMs = 50;
+constexpr int kOpenRetryMs = 200;
 // SQLite releases or rolls back the most recent savepoint of a name, so one name serves every
 // nesting depth.
 const QString kSavepoint = QStringLiteral("fahuo_nested");
@@ -131,8 +133,10 @@ bool LocalStore::Open(const QString& dataDir) {
 bool LocalStore::OpenExisting(const QString& path) {
     open_ = false;
     access_ = StoreAccess::Unusable;
+    audit_ = {};
     depth_ = 0;
     committing_ = false;
+    lastFailure_ = StoreFailure::Refused;
     path_ = QFileInfo(path).absoluteFilePath();
     if (QSqlDatabase::contains(connection_))
         DropConnection(connection_);
@@ -140,19 +144,69 @@ bool LocalStore::OpenExisting(const QString& path) {
         lastError_ = QStringLiteral("%1 does not exist").arg(path_);
         return false;
     }
-    if (!OpenChecked(path_))
+    auto fail = [this] {
+        DropConnection(connection_);
         return false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kReadWaitMs));
-    if (!db.open()) {
-        lastError_ = db.lastError().text();
-        return false;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        // For writing, never creating: only such a connection can roll back a hot journal. A
+        // file that is not a store gets nothing written but that rollback of SQLite's own.
+        db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
+        if (!db.open()) {
+            lastError_ = db.lastError().text();
+            return fail();
+        }
     }
+    if (!WaitUntilReadable() || !HasStoreTables(Database(), &lastError_))
+        return fail();
+    QString error;
+    const std::optional<StoreAudit> audit = AuditStore(Database(), &error);
+    if (!audit) {
+        lastError_ = error;
+        return fail();
+    }
+    audit_ = *audit;
     open_ = true;
     lastError_.clear();
-    access_ = ProbeAccess();
+    // While another program holds the folder not even a trial write is made.
+    access_ = folderRefusal_.isEmpty() ? ProbeAccess() : StoreAccess::Writable;
+    Exec(kReadWait);
+    ApplyWithheld();
     return true;
+}
+
+bool LocalStore::WaitUntilReadable() {
+    Clock& clock = WaitClock();
+    const qint64 start = clock.UptimeMs();
+    while (true) {
+        QSqlQuery q(Database());
+        if (q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            q.finish();
+            return true;
+        }
+        const QSqlError error = q.lastError();
+        q.finish();
+        const StoreFailure failure = FailureOf(error);
+        const qint64 waited = clock.UptimeMs() - start;
+        if (failure != StoreFailure::Locked) {
+            lastError_ = error.text();
+            lastFailure_ = failure;
+            return false;
+        }
+        if (waited >= kOpenWaitMs) {
+            lastError_ = QStringLiteral(
+                             "%1 被别的程序锁住，等了%2秒仍未放开。请关掉占用它的程序"
+                             "（例如打开着它的数据库工具）后再试。")
+                             .arg(QDir::toNativeSeparators(path_))
+                             .arg(kOpenWaitMs / 1000);
+            lastFailure_ = StoreFailure::Locked;
+            return false;
+        }
+        clock.Delay(static_cast<int>(std::min<qint64>(kOpenRetryMs, kOpenWaitMs - waited)));
+    }
 }
 
 // Whether a change could be written: the write lock is taken and a table created, which needs
@@ -180,26 +234,83 @@ StoreAccess LocalStore::ProbeAccess() {
     return access;
 }
 
-// Looks at the file through a read-only connection first, so that a file which is not a store
-// is never written to.
-bool LocalStore::OpenChecked(const QString& path) {
-    const QString name = NewConnectionName("check");
-    bool usable = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            lastError_ = db.lastError().text();
-        else
-            usable = HasStoreTables(db, &lastError_);
+QString LocalStore::WritesWithheld() const {
+    if (!folderRefusal_.isEmpty())
+        return folderRefusal_;
+    if (!audit_.Clean())
+        return QStringLiteral(
+                   "数据库MDBfahuo.mdb里有不是本软件建立的内容：%1。删除之前，本软件不改动数据库，"
+                   "也不发货。")
+            .arg(audit_.Names());
+    return {};
+}
+
+void LocalStore::WithholdWrites(const QString& reason) {
+    folderRefusal_ = reason;
+    ApplyWithheld();
+}
+
+// SQLite itself refuses every change while the program keeps its hands off, whoever asks.
+void LocalStore::ApplyWithheld() {
+    if (open_)
+        Exec(WritesWithheld().isEmpty() ? QStringLiteral("PRAGMA query_only = 0")
+                                        : QStringLiteral("PRAGMA query_only = 1"));
+}
+
+StoreResult LocalStore::RemoveForeignSql() {
+    if (!open_)
+        return Fail(QStringLiteral("the store is not open"), StoreFailure::NotOpen);
+    if (!folderRefusal_.isEmpty())
+        return Fail(folderRefusal_, StoreFailure::Withheld);
+    if (audit_.Clean())
+        return {true, 0, {}};
+    if (access_ == StoreAccess::ReadOnly)
+        return Fail(QStringLiteral("%1 cannot be written").arg(path_), StoreFailure::ReadOnly);
+    const StoreAudit found = audit_;
+    Exec(QStringLiteral("PRAGMA query_only = 0"));
+    StoreResult result{true, 0, {}};
+    if (!(result = RunTakingLock(QStringLiteral("BEGIN IMMEDIATE")))) {
+        ApplyWithheld();
+        return result;
     }
-    DropConnection(name);
-    return usable;
+    depth_ = 1;
+    for (const QString& statement : CleaningStatements(found)) {
+        QSqlQuery q(Database());
+        if (!q.exec(statement)) {
+            result = {false, 0, q.lastError().text(), FailureOf(q.lastError())};
+            break;
+        }
+    }
+    if (result && !Commit())
+        result = Failed();
+    if (!result) {
+        Rollback();
+        ApplyWithheld();
+        lastError_ = result.error;
+        lastFailure_ = result.failure;
+        return result;
+    }
+    QString error;
+    if (const std::optional<StoreAudit> again = AuditStore(Database(), &error))
+        audit_ = *again;
+    ApplyWithheld();
+    if (!audit_.Clean())
+        return Fail(WritesWithheld(), StoreFailure::Withheld);
+    return {true, int(found.triggers.size() + found.views.size()), {}};
 }
 
 bool HasStoreTables(const QSqlDatabase& db, QString* error) {
     for (const TableSchema& t : StoreTables()) {
+        // A view of that name would run someone else's query wherever the program reads.
+        QSqlQuery kind(db);
+        kind.prepare(QStringLiteral("select type from sqlite_master where name = ?"));
+        kind.addBindValue(t.name);
+        if (kind.exec() && kind.next() && kind.value(0).toString() != QLatin1String("table")) {
+            if (error)
+                *error =
+                    QStringLiteral("%1 is a %2, not a table").arg(t.name, kind.value(0).toString());
+            return false;
+        }
         QSqlQuery q(db);
         if (!q.prepare(QStringLiteral("select name from pragma_table_info(?)"))) {
             if (error)
@@ -455,6 +566,10 @@ StoreResult LocalStore::RunTakingLock(const QString& statement) {
 bool LocalStore::BeginTransaction() {
     if (!open_) {
         Fail(QStringLiteral("the store is not open"), StoreFailure::NotOpen);
+        return false;
+    }
+    if (const QString why = WritesWithheld(); !why.isEmpty()) {
+        Fail(why, StoreFailure::Withheld);
         return false;
     }
     if (committing_) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/Clock.h"
+#include "store/StoreAudit.h"
 #include "store/StoreCondition.h"
 
 namespace fahuo {
@@ -23,6 +24,9 @@ enum class StoreFailure {
     Locked,    // another program held the write lock for the whole wait
     ReadOnly,  // the file or its folder cannot be written
     NotOpen,
+    // The program keeps its hands off: another program holds the data folder, or the file holds
+    // SQL the program did not write (see LocalStore::WritesWithheld()).
+    Withheld,
 };
 
 // The outcome of one statement: whether the engine ran it (a statement matching no row is a
@@ -50,6 +54,8 @@ class LocalStore {
   public:
     static QString FileName();  // "MDBfahuo.mdb"
     static constexpr int kLockWaitMs = 2000;
+    // How long opening waits for another program that keeps the file locked.
+    static constexpr int kOpenWaitMs = 60000;
 
     // The clock serves the lock waits; without one, the program clock does.
     explicit LocalStore(Clock* clock = nullptr);
@@ -61,7 +67,10 @@ class LocalStore {
     // False for a file that is not a usable store, which is then left exactly as it was. A
     // store that can be read but not written opens, with Access() ReadOnly.
     bool Open(const QString& dataDir);
-    // Opens an existing store file; never creates one.
+    // Opens an existing store file; never creates one. The file is opened for writing first,
+    // so that SQLite rolls back what a program killed in the middle of a commit left in the
+    // rollback journal; a file kept locked by another program is waited for (servicing waits,
+    // at most kOpenWaitMs), then it fails as Locked with the seller's words in LastError().
     bool OpenExisting(const QString& path);
     bool IsOpen() const { return open_; }
     StoreAccess Access() const { return access_; }
@@ -72,6 +81,18 @@ class LocalStore {
 
     // The connection, for the table models and the statements of this library.
     QSqlDatabase Database() const;
+
+    // What the file holds beyond the program's own SQL, as found when it opened. While anything
+    // is found no change is written (the store is query-only), so none of it ever runs.
+    const StoreAudit& Audit() const { return audit_; }
+    // Removes what Audit() found, all or nothing, and looks again; rowsAffected is how many
+    // things went. Fails (nothing removed) while another program holds the data folder.
+    StoreResult RemoveForeignSql();
+    // Another program holds the data folder: every change is refused with these words (empty
+    // lifts it). May be called before Open.
+    void WithholdWrites(const QString& reason);
+    // Why changes are refused as Withheld; empty when they are not.
+    QString WritesWithheld() const;
 
     StoreResult Insert(const QString& table, const QStringList& columns, const QStringList& values);
     // Inserts every row in one transaction; a row the store refuses (a repeated or empty key)
@@ -128,7 +149,9 @@ class LocalStore {
     void Rollback();
 
   private:
-    bool OpenChecked(const QString& path);
+    // Reads the schema once, which rolls back a hot journal, waiting while the file is locked.
+    bool WaitUntilReadable();
+    void ApplyWithheld();
     StoreAccess ProbeAccess();
     StoreResult Run(QSqlQuery& query);
     // Runs one change inside a transaction of its own (or a nested one).
@@ -148,6 +171,8 @@ class LocalStore {
     QString lastError_;
     StoreFailure lastFailure_ = StoreFailure::Refused;
     StoreAccess access_ = StoreAccess::Unusable;
+    StoreAudit audit_;
+    QString folderRefusal_;
     bool open_ = false;
     int depth_ = 0;  // open transactions, the outermost included
     bool committing_ = false;

@@ -15,11 +15,21 @@ StoreModule::~StoreModule() {
 StoreOpened StoreModule::Open(const QString& dataDir) {
     // The delivery journal's tables join any store, old or new; a store that cannot take them
     // (read-only) still opens, and the deliveries then refuse to run without their memory.
-    if (store_.Open(dataDir))
+    // Nothing is added to a store the program keeps its hands off.
+    if (store_.Open(dataDir) && store_.WritesWithheld().isEmpty())
         DeliveryJournal::EnsureTables(store_);
     for (StoreTableModel* m : models_)
         m->Refresh();
     return {store_.Access()};
+}
+
+StoreResult StoreModule::RemoveForeignSql() {
+    const StoreResult removed = store_.RemoveForeignSql();
+    if (removed && store_.WritesWithheld().isEmpty())
+        DeliveryJournal::EnsureTables(store_);
+    for (StoreTableModel* m : models_)
+        m->Refresh();
+    return removed;
 }
 
 StoreTableModel* StoreModule::ViewModel(const QString& viewName) {

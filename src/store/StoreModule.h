@@ -36,8 +36,12 @@ class StoreModule {
     // Opens (or, when missing, creates) MDBfahuo.mdb in the data folder and fills the four
     // views. False when the file is not a usable store; it is then left untouched, the views
     // stay empty and every maintenance button reports its failure. A store that cannot be
-    // written opens ReadOnly: the views fill, every change reports why it failed.
+    // written opens ReadOnly: the views fill, every change reports why it failed. So does a
+    // store whose writes are withheld (store().WritesWithheld()).
     StoreOpened Open(const QString& dataDir);
+    // Removes the triggers and views the program did not write (store().Audit()), then adds the
+    // journal's tables if they were missing and fills the views again.
+    StoreResult RemoveForeignSql();
 
     LocalStore& store() { return store_; }
     DeliveryJournal& journal() { return journal_; }

@@ -79,6 +79,38 @@ QString RawHeaders(QNetworkReply* reply) {
     return text + QStringLiteral("\r\n");
 }
 
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port: cookies do not tell ports apart, so the host alone is not enough.
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    const int defaultA = a.scheme() == QLatin1String("https") ? 443 : 80;
+    const int defaultB = b.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultA) == b.port(defaultB);
+}
+
+// Why a redirect from `from` to `next` is not followed; empty when it is. A form (the
+// consignment) never leaves the host it was posted to, and nothing goes from https to http.
+QString RedirectRefusal(const QUrl& origin, const QUrl& from, const QUrl& next, bool post,
+                        int redirectsSoFar) {
+    constexpr int kMostRedirects = 20;
+    const QString where = next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    if (redirectsSoFar >= kMostRedirects)
+        return QStringLiteral("转向次数过多（%1 次以上），停在：%2").arg(kMostRedirects).arg(where);
+    if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
+        return QStringLiteral("服务器转向了无法打开的地址：") + where;
+    if (from.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
+        return QStringLiteral("服务器从加密连接转向了不加密的地址，没有跟过去：") + where;
+    if (post && !SameOrigin(origin, next))
+        return QStringLiteral(
+                   "服务器把提交转到了另一个网站（%1），表单和登录信息不能带过去，没有跟过去")
+            .arg(next.host() + QLatin1Char(':') +
+                 QString::number(next.port(next.scheme() == QLatin1String("https") ? 443 : 80)));
+    return {};
+}
+
 // The proxy serves plain http only; https goes direct, as the proxy is named for http.
 class HttpOnlyProxy : public QNetworkProxyFactory {
   public:
@@ -140,25 +172,73 @@ QByteArray HttpClient::Request(const HttpRequestArgs& args) {
         url.setUserName(args.userName);
         url.setPassword(args.password);
     }
+    const QString headers = HeaderText(args);
+    const bool post = method == QLatin1String("POST");
 
-    QNetworkRequest request(url);
+    // One time-out for the whole way, redirects included.
+    const int timeoutMs = args.timeoutSeconds > 0 ? args.timeoutSeconds * 1000 : defaultTimeoutMs_;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(timeoutMs);
+    const QString timedOutText =
+        QStringLiteral("等待回应超时（%1 秒）").arg((timeoutMs + 999) / 1000);
+
+    Hop hop{url, post ? QByteArray("POST") : QByteArray("GET"), args.postData, true};
+    for (int redirects = 0;; ++redirects) {
+        QNetworkReply* reply = Send(hop, args, headers);
+        if (!Await(reply, timer, args.serviceMessages)) {
+            reply->abort();  // closes the connection; nothing of it is kept
+            reply->deleteLater();
+            return fail(timedOutText);
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!status.isValid() || !IsRedirect(status.toInt()) || location.isEmpty())
+            return Finish(reply, args);
+        reply->readAll();
+        reply->deleteLater();
+
+        const QUrl next = hop.url.resolved(location);
+        const QString refusal = RedirectRefusal(url, hop.url, next, post, redirects);
+        if (!refusal.isEmpty())
+            return fail(refusal);
+        // The seller's cookies and credentials go only where the request was made for, and not
+        // back there either once the way has left it: the other host chose that address.
+        hop.seller = hop.seller && SameOrigin(url, next);
+        hop.url = next;
+        if (!hop.seller)
+            hop.url.setUserInfo(QString());
+        if (status.toInt() != 307 && status.toInt() != 308) {
+            hop.verb = "GET";
+            hop.body.clear();
+        }
+    }
+}
+
+QNetworkReply* HttpClient::Send(const Hop& hop, const HttpRequestArgs& args,
+                                const QString& headers) {
+    QNetworkRequest request(hop.url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kUserAgent));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // Each redirect is looked at here: Qt's own following would copy the Cookie header along.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    const QString headers = HeaderText(args);
+                         QNetworkRequest::ManualRedirectPolicy);
     SetHeaderLines(request, headers);
 
     const QString cookieText = Trim(args.cookieText);
-    if (args.withoutCookies) {
+    if (!hop.seller || args.withoutCookies) {
+        // Nothing of the jar goes, and nothing the response sets is kept with the seller's.
+        request.setRawHeader("Cookie", QByteArray());
+        if (!hop.seller)
+            request.setRawHeader("Authorization", QByteArray());
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     } else if (!cookieText.isEmpty()) {
         // A cookie text of the caller's replaces the jar's cookies for this request.
         QByteArray cookieHeader = EncodeGbk(cookieText);
         if (args.storeCookies) {
-            for (const QNetworkCookie& c : jar_->cookiesForUrl(url))
+            for (const QNetworkCookie& c : jar_->cookiesForUrl(hop.url))
                 cookieHeader += "; " + c.toRawForm(QNetworkCookie::NameAndValueOnly);
         }
         request.setRawHeader("Cookie", cookieHeader);
@@ -169,56 +249,45 @@ QByteArray HttpClient::Request(const HttpRequestArgs& args) {
     }
 
     QNetworkAccessManager* manager = ManagerFor(args.proxy);
-    QNetworkReply* reply = nullptr;
-    if (method == QLatin1String("POST")) {
-        if (args.postData.isEmpty()) {
-            reply = manager->sendCustomRequest(request, "POST");
-        } else {
-            if (!headers.contains(QStringLiteral("Content-Type: "), Qt::CaseInsensitive))
-                request.setHeader(QNetworkRequest::ContentTypeHeader,
-                                  QStringLiteral("application/x-www-form-urlencoded"));
-            reply = manager->post(request, args.postData);
-        }
-    } else {
-        reply = manager->get(request);
-    }
+    if (hop.verb != "POST")
+        return manager->get(request);
+    if (hop.body.isEmpty())
+        return manager->sendCustomRequest(request, "POST");
+    if (!headers.contains(QStringLiteral("Content-Type: "), Qt::CaseInsensitive))
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+    return manager->post(request, hop.body);
+}
 
-    const int timeoutMs = args.timeoutSeconds > 0 ? args.timeoutSeconds * 1000 : defaultTimeoutMs_;
+bool HttpClient::Await(QNetworkReply* reply, QTimer& timer, bool serviceMessages) {
+    if (reply->isFinished())
+        return true;
+    if (!timer.isActive())
+        return false;
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(args.serviceMessages ? QEventLoop::AllEvents
-                                       : QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    loop.exec(serviceMessages ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(reply, nullptr, &loop, nullptr);
+    return reply->isFinished();
+}
 
-    QByteArray body;
-    if (timedOut && !reply->isFinished()) {
-        QObject::disconnect(reply, nullptr, &loop, nullptr);
-        reply->abort();  // closes the connection; nothing of it is kept
-        fail(QStringLiteral("等待回应超时（%1 秒）").arg((timeoutMs + 999) / 1000));
-    } else {
-        body = reply->readAll();
-        // A status line means the server answered; without one the network failed first.
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            fail(reply->errorString().isEmpty() ? QStringLiteral("没有回应")
-                                                : reply->errorString());
-        else if (args.finalUrl)
-            *args.finalUrl = reply->url();
-        if (args.returnedHeaders || args.returnedCookies) {
-            const QString raw = RawHeaders(reply);
-            if (args.returnedHeaders)
-                *args.returnedHeaders = raw;
-            if (args.returnedCookies)
-                *args.returnedCookies = ReturnedCookieText(raw);
-        }
+QByteArray HttpClient::Finish(QNetworkReply* reply, const HttpRequestArgs& args) {
+    const QByteArray body = reply->readAll();
+    // A status line means the server answered; without one the network failed first.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (args.failure)
+            *args.failure =
+                reply->errorString().isEmpty() ? QStringLiteral("没有回应") : reply->errorString();
+    } else if (args.finalUrl) {
+        *args.finalUrl = reply->url();
+    }
+    if (args.returnedHeaders || args.returnedCookies) {
+        const QString raw = RawHeaders(reply);
+        if (args.returnedHeaders)
+            *args.returnedHeaders = raw;
+        if (args.returnedCookies)
+            *args.returnedCookies = ReturnedCookieText(raw);
     }
     reply->deleteLater();
     return body;

@@ -7,6 +7,8 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 
 namespace fahuo {
 
@@ -46,12 +48,15 @@ class HttpClient : public QObject {
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
 
-    // Fetches or posts one URL and returns the body of the final response whatever its status
-    // (redirects are followed). Empty when the request could not be made, the method is neither
-    // GET nor POST, or the time-out passed (args.failure then says why); on a time-out the
-    // request is aborted and its connection closed. The caller waits in a local event loop, so the
-    // window keeps painting and its timers and the browser run; the seller's clicks wait for the
-    // end of the request (bounded by the time-out) unless serviceMessages is set.
+    // Fetches or posts one URL and returns the body of the final response whatever its status.
+    // Redirects are followed on the host the request was made for (scheme, host and port) with
+    // the cookies; a GET follows one to another host with no cookie, credential or form of the
+    // seller's, even on its way back; a POST never leaves its host, and nothing goes from https
+    // to http (args.failure says where it was sent). Empty when the request could not be made, the
+    // method is neither GET nor POST, or the time-out passed (args.failure then says why); on a
+    // time-out the request is aborted and its connection closed. The caller waits in a local event
+    // loop, so the window keeps painting and its timers and the browser run; the seller's clicks
+    // wait for the end of the request (bounded by the time-out) unless serviceMessages is set.
     QByteArray Request(const HttpRequestArgs& args);
 
     SharedCookieJar* cookieJar() const { return jar_; }
@@ -63,7 +68,20 @@ class HttpClient : public QObject {
     static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
   private:
+    // One request on the way to the final response.
+    struct Hop {
+        QUrl url;
+        QByteArray verb;  // "GET" or "POST"
+        QByteArray body;
+        bool seller;  // may carry the seller's cookies and credentials
+    };
+
     QNetworkAccessManager* ManagerFor(const QString& proxy);
+    QNetworkReply* Send(const Hop& hop, const HttpRequestArgs& args, const QString& headers);
+    // Waits for the reply while the timer runs; false when it ran out first.
+    static bool Await(QNetworkReply* reply, QTimer& timer, bool serviceMessages);
+    // The final response: its body, and what args asked to be told of it.
+    static QByteArray Finish(QNetworkReply* reply, const HttpRequestArgs& args);
 
     SharedCookieJar* jar_;
     QNetworkAccessManager* manager_;

@@ -1,5 +1,6 @@
 #include "taobao/OrderListReader.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <algorithm>
@@ -266,34 +267,36 @@ QStringList OrderIds(const QString& page, const QList<QString>& numbers,
                      const OrderLayout& layout) {
     const QList<OrderLink> links = OrderLinks(page);
     Hits unnamed;
+    // The links naming each trade, in page order: an order finds its own among them at once
+    // rather than looking through every link of the page.
+    QHash<QString, QList<const OrderLink*>> linksOfTrade;
     for (const OrderLink& link : links) {
         if (!link.tradeId)
             unnamed.append({link.at, link.orderId});
+        else
+            linksOfTrade[*link.tradeId].append(&link);
     }
+    QHash<QString, int> ordersOfNumber;
+    for (const QString& number : numbers)
+        ++ordersOfNumber[number];
     QStringList ids = PerOrder(unnamed, layout, Side::After);
     const QList<qsizetype>& starts = layout.heads.isEmpty() ? layout.nicks : layout.heads;
     for (qsizetype k = 0; k < numbers.size(); ++k) {
         if (numbers[k].isEmpty())
             continue;
+        const auto named = linksOfTrade.constFind(numbers[k]);
+        if (named == linksOfTrade.constEnd())
+            continue;
         const qsizetype from = starts.value(k, 0);
         const qsizetype to = k + 1 < starts.size() ? starts[k + 1] : page.size();
-        const bool shared = numbers.count(numbers[k]) > 1;
-        const OrderLink* own = nullptr;
-        const OrderLink* anywhere = nullptr;
-        for (const OrderLink& link : links) {
-            if (!link.tradeId || *link.tradeId != numbers[k])
-                continue;
-            if (!anywhere)
-                anywhere = &link;
-            if (link.at >= from && link.at < to) {
-                own = &link;
-                break;
-            }
-        }
-        if (own)
-            ids[k] = own->orderId;
-        else if (anywhere && !shared)
-            ids[k] = anywhere->orderId;
+        const bool shared = ordersOfNumber.value(numbers[k]) > 1;
+        const auto own =
+            std::lower_bound(named->begin(), named->end(), from,
+                             [](const OrderLink* link, qsizetype at) { return link->at < at; });
+        if (own != named->end() && (*own)->at < to)
+            ids[k] = (*own)->orderId;
+        else if (!shared)
+            ids[k] = named->first()->orderId;
     }
     return ids;
 }
@@ -307,10 +310,14 @@ QString PageOwnText(const QString& page) {
         for (qsizetype i = from; i < to && i < own.size(); ++i)
             own[i] = QLatin1Char(' ');
     };
-    // Text up to the next tag that closes an element.
+    // Text up to the next tag that closes an element. A walk that reaches a place an earlier
+    // walk went through goes on as that one did, so it stops there: every place is walked once,
+    // however many links are left open.
+    QList<bool> walked(page.size(), false);
     auto blankTextUntilClosingTag = [&](qsizetype from) {
         qsizetype i = from;
-        while (i < page.size()) {
+        while (i < page.size() && !walked[i]) {
+            walked[i] = true;
             const qsizetype end = MarkupEnd(page, i);
             if (end < 0) {
                 own[i++] = QLatin1Char(' ');

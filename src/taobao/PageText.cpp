@@ -70,7 +70,10 @@ QString DecodeHtmlEntities(const QString& text) {
     qsizetype i = 0;
     while (i < text.size()) {
         if (text[i] == QLatin1Char('&')) {
-            const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i + 1);
+            // Looked for only as far as an entity can reach: a text of many "&" and no ";"
+            // would otherwise be searched to its end from each of them.
+            const qsizetype reach = QStringView(text).mid(i + 1, kLongestEntity).indexOf(u';');
+            const qsizetype semicolon = reach < 0 ? -1 : i + 1 + reach;
             char32_t code = 0;
             if (semicolon > i && semicolon - i <= kLongestEntity &&
                 EntityCharacter(QStringView(text).mid(i + 1, semicolon - i - 1), &code)) {

@@ -15,13 +15,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Translator.h"
 #include "app/WidgetDialogs.h"
 #include "pages/JournalPage.h"
+#include "platform/EmbeddedBrowser.h"
 #include "support/RecordingDialogs.h"
 
 namespace {
@@ -97,15 +97,16 @@ int main(int argc, char** argv) {
     }
 
     const QString base = OptionValue(args, QStringLiteral("--taobao-base"));
-    if (!base.isEmpty()) {
+    // A build without the embedded browser shows its notice on page1.png already.
+    if (!base.isEmpty() && fahuo::HasEmbeddedBrowser()) {
         options.dataDir = browserData.path();
         options.taobaoBase = base;
         options.withBrowser = true;
         fahuo::Program program(options, &dialogs);
         program.SetEndProgram([]() {});
         QEventLoop loaded;
-        QObject::connect(program.Window().findChild<QWebEngineView*>(),
-                         &QWebEngineView::loadFinished, &loaded, &QEventLoop::quit);
+        QObject::connect(program.Window().Control(QStringLiteral("互联网浏览器1")),
+                         SIGNAL(loadFinished(bool)), &loaded, SLOT(quit()));
         QTimer::singleShot(20000, &loaded, &QEventLoop::quit);
         program.Start();
         loaded.exec();

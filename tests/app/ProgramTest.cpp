@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -22,7 +24,9 @@
 #include "app/WidgetDialogs.h"
 #include "engine/DeliveryEngine.h"
 #include "store/StoreModule.h"
+#include "store/StoreSchema.h"
 #include "support/CliRunner.h"
+#include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
 #include "taobao/TaobaoModule.h"
@@ -47,6 +51,9 @@ class ProgramTest : public QObject {
     void aTaobaoWaitShowsInTheWindow();
     void trayTipFollowsDeliveriesWhileHidden();
     void noticeLeavesTheCallerGoing();
+    void folderHeldByAnotherProgramOnlyShows();
+    void foreignTriggerIsAskedAboutAtStart_data();
+    void foreignTriggerIsAskedAboutAtStart();
 
   private:
     static fahuo::ProgramOptions Options(const QTemporaryDir& dir) {
@@ -318,7 +325,7 @@ void ProgramTest::aTaobaoWaitShowsInTheWindow() {
 // tray tip at once.
 void ProgramTest::trayTipFollowsDeliveriesWhileHidden() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
     fahuo::test::TaobaoSim sim;
     QVERIFY2(sim.Start(), qPrintable(sim.error()));
     sim.AddOrders({QJsonObject{{"itemTitle", QStringLiteral("迅雷白金会员 7天")},
@@ -397,6 +404,166 @@ void ProgramTest::noticeLeavesTheCallerGoing() {
     // OK closes it, and a closed notice is gone.
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(box.isNull());
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool RunOnStore(const QString& path, const QString& statement) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("t"));
+    return ok;
+}
+
+}  // namespace
+
+// The window started while fahuo-cli delivers from the same folder: it says which process holds
+// the folder, shows the lists, writes nothing and does not deliver, even when 开始 is pressed;
+// once that process is gone (killed, its lock file left behind) 开始 takes the folder over and
+// delivers.
+void ProgramTest::folderHeldByAnotherProgramOnlyShows() {
+    fahuo::test::TaobaoSim sim;
+    QVERIFY2(
+        sim.Start({QStringLiteral("--shop"),
+                   fahuo::test::SourcePath(QStringLiteral("tools/taobao-sim/demo-shop.json"))}),
+        qPrintable(sim.error()));
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("MDBfahuo.mdb"));
+    {
+        fahuo::LocalStore store;
+        QVERIFY(store.Open(dir.path()));
+        QVERIFY(store.Insert(fahuo::table::kProducts,
+                             {QStringLiteral("产品"), QStringLiteral("方式")},
+                             {QStringLiteral("迅雷白金会员 7天"), QStringLiteral("直接下载")}));
+    }
+    QFile cookies(dir.filePath(QStringLiteral("cookies.txt")));
+    QVERIFY(cookies.open(QIODevice::WriteOnly));
+    cookies.write("# Netscape HTTP Cookie File\n");
+    cookies.close();
+    // Its list cannot be read (nothing listens there); it then pauses ten minutes between passes.
+    QProcess holder;
+    holder.start(
+        fahuo::test::BinDir() + QStringLiteral("/fahuo-cli"),
+        {QStringLiteral("pass"), QStringLiteral("--data-dir"), dir.path(),
+         QStringLiteral("--cookies"), cookies.fileName(), QStringLiteral("--taobao-base"),
+         QStringLiteral("http://127.0.0.1:9"), QStringLiteral("--passes"), QStringLiteral("2"),
+         QStringLiteral("--set"), QStringLiteral("编辑框_发后延迟=600000")});
+    QVERIFY(holder.waitForStarted());
+    const QByteArray holderPid = QByteArray::number(holder.processId());
+    const QString lockPath = dir.filePath(QStringLiteral("fahuo.lock"));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += holder.readAllStandardError()).contains(QStringLiteral("第1次扫描：").toUtf8()),
+        20000);
+    QVERIFY(FileBytes(lockPath).startsWith(holderPid + '\n'));
+    const QByteArray storeBefore = FileBytes(storePath);
+
+    VirtualClock clock;
+    fahuo::test::ScopedProgramClock useClock(&clock);
+    RecordingDialogs dialogs;
+    fahuo::ProgramOptions options = Options(dir);
+    options.taobaoBase = sim.Base();
+    fahuo::Program program(options, &dialogs);
+    int ended = 0;
+    program.SetEndProgram([&]() { ++ended; });
+    program.Start();
+    QVERIFY(fahuo::test::TaobaoSim::LogIn(program.Taobao().Http(), sim.Hosts()));
+    program.Controls().SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+    program.Controls().SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
+    const QString held = QStringLiteral("正由另一个程序使用：fahuo-cli（进程号 %1，电脑")
+                             .arg(QString::fromLatin1(holderPid));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains(held) &&
+                 dialogs.messages[0].contains(QStringLiteral("这个窗口只能查看")),
+             qPrintable(dialogs.messages[0]));
+    QVERIFY(program.StoreOpen());
+    QVERIFY(!program.HoldsDataFolder());
+    QCOMPARE(program.Store().ViewModel(QStringLiteral("超级列表框_发货"))->rowCount(), 1);
+
+    auto* start = program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"));
+    const qsizetype waitsBefore = clock.delays.size();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), 2);
+    QVERIFY2(dialogs.messages[1].contains(held), qPrintable(dialogs.messages[1]));
+    QVERIFY(start->isEnabled());
+    QCOMPARE(clock.delays.size(), waitsBefore);  // the cycle never began
+    const fahuo::StoreResult refused = program.Store().store().Insert(
+        fahuo::table::kCountKeys, {QStringLiteral("卡密")}, {QStringLiteral("K1")});
+    QCOMPARE(refused.failure, fahuo::StoreFailure::Withheld);
+    QVERIFY(sim.Consignments().isEmpty());
+    QCOMPARE(FileBytes(storePath), storeBefore);
+
+    holder.kill();
+    holder.waitForFinished();
+    QVERIFY(FileBytes(lockPath).startsWith(holderPid + '\n'));
+    int waits = 0;
+    clock.onDelay = [&](int) {
+        if (++waits == 8) {
+            dialogs.answers = {false};
+            program.Window().close();
+        }
+    };
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(ended, 1);
+    QVERIFY(program.HoldsDataFolder());
+    QCOMPARE(sim.Consignments().size(), 1);
+    QVERIFY(!FileBytes(lockPath).startsWith(holderPid + '\n'));
+}
+
+void ProgramTest::foreignTriggerIsAskedAboutAtStart_data() {
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("是") << true;
+    QTest::newRow("否") << false;
+}
+
+// A store with a trigger the program did not write: the seller is asked, in a question naming
+// it, whether to remove it. Yes removes it; No leaves the store unchanged and 开始 asks again.
+void ProgramTest::foreignTriggerIsAskedAboutAtStart() {
+    QFETCH(bool, remove);
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(QStringLiteral("MDBfahuo.mdb"));
+    {
+        fahuo::LocalStore store;
+        QVERIFY(store.Open(dir.path()));
+    }
+    QVERIFY(RunOnStore(storePath, QStringLiteral("create trigger 回收 after update on 直接计数 "
+                                                 "begin select 1; end")));
+    RecordingDialogs dialogs;
+    dialogs.answers = {remove};
+    fahuo::Program program(Options(dir), &dialogs);
+    program.SetEndProgram([]() {});
+    program.Start();
+    QCOMPARE(dialogs.questions.size(), 1);
+    const QString& question = dialogs.questions[0];
+    QVERIFY2(question.startsWith(QStringLiteral("提示|")) &&
+                 question.contains(QStringLiteral("触发器 回收（表 直接计数）")) &&
+                 question.contains(QStringLiteral("要删除它们吗？")),
+             qPrintable(question));
+    const fahuo::StoreResult insert = program.Store().store().Insert(
+        fahuo::table::kCountKeys, {QStringLiteral("卡密")}, {QStringLiteral("K1")});
+    if (remove) {
+        QCOMPARE(dialogs.LastMessage(), QStringLiteral("已删除，现在可以发货了。"));
+        QVERIFY(insert);
+        QVERIFY(program.Store().store().Audit().Clean());
+        return;
+    }
+    QCOMPARE(insert.failure, fahuo::StoreFailure::Withheld);
+    dialogs.answers = {false};
+    auto* start = program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(dialogs.questions.size(), 2);
+    QVERIFY(start->isEnabled());
+    QVERIFY(!program.Engine().cycle().Running());
+    QVERIFY(!program.Store().store().Audit().Clean());
 }
 
 QTEST_MAIN(ProgramTest)

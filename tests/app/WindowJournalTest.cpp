@@ -16,6 +16,7 @@
 #include "store/DeliveryJournal.h"
 #include "store/StoreSchema.h"
 #include "support/CsvFile.h"
+#include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/SavedMails.h"
 
@@ -220,7 +221,7 @@ void WindowJournalTest::listFiltersAndDetails() {
 
 void WindowJournalTest::resendMailToATypedAddress() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
     StartProgram();
     ClickOrder("20241101");
     const QString to = QStringLiteral("journal-%1@fahuo.test")

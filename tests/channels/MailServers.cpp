@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -12,10 +13,56 @@
 
 namespace fahuo::test {
 
-int FreePort() {
+int FreePort(const QString& host) {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress(host), 0);
     return probe.serverPort();
+}
+
+QString NetworkAddress() {
+    QString v6;
+    for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+        if (!(face.flags() & QNetworkInterface::IsUp) ||
+            (face.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : face.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.isLoopback() || a.isLinkLocal() || a.isNull())
+                continue;
+            if (a.protocol() == QAbstractSocket::IPv4Protocol)
+                return a.toString();
+            if (v6.isEmpty() && a.protocol() == QAbstractSocket::IPv6Protocol)
+                v6 = a.toString();
+        }
+    }
+    return v6;
+}
+
+bool MakeCertificate(const QString& address, const QString& folder, QString* why) {
+    HostProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                   "/CN=" + address, "-addext", "subjectAltName=IP:" + address, "-keyout",
+                   folder + "/server.key", "-out", folder + "/server.crt"});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        *why = QStringLiteral("openssl: ") + openssl.errorString() + QLatin1Char(' ') +
+               QString::fromLocal8Bit(openssl.readAll());
+        return false;
+    }
+    return true;
+}
+
+QList<QJsonObject> Logins(const MailServer& server) {
+    QList<QJsonObject> logins;
+    QFile file(server.maildir + QStringLiteral("/logins.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return logins;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            logins.append(QJsonDocument::fromJson(line).object());
+    return logins;
 }
 
 QString TlsPath(const QString& file) {
@@ -26,16 +73,18 @@ OwnMailServer::~OwnMailServer() {
     Stop();
 }
 
-bool OwnMailServer::Start(const QStringList& arguments, int port) {
-    server_.port = port ? port : FreePort();
+bool OwnMailServer::Start(const QStringList& arguments, int port, const QString& host) {
+    server_.host = host;
+    server_.port = port ? port : FreePort(host);
     server_.maildir = dir_.path() + QStringLiteral("/mail");
     QDir().mkpath(server_.maildir);
-    process_ = std::make_unique<QProcess>();
+    process_ = std::make_unique<HostProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(
         QStringLiteral("/usr/bin/python3"),
         QStringList{SourcePath(QStringLiteral("scripts/smtp-server.py")), QStringLiteral("--port"),
-                    QString::number(server_.port), QStringLiteral("--maildir"), server_.maildir} +
+                    QString::number(server_.port), QStringLiteral("--maildir"), server_.maildir,
+                    QStringLiteral("--host"), host} +
             arguments);
     // The server says "ready" once it listens.
     while (process_->waitForReadyRead(10000)) {
@@ -91,7 +140,7 @@ QJsonObject Envelope(const QString& mailFile) {
 }
 
 QJsonObject ParseMail(const QString& mailFile) {
-    QProcess python;
+    HostProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {SourcePath(QStringLiteral("tests/channels/check-mail.py")), mailFile});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "support/HostProcess.h"
 
 namespace fahuo::test {
 
@@ -23,15 +26,17 @@ class OwnMailServer {
   public:
     OwnMailServer() = default;
     ~OwnMailServer();
-    // Starts scripts/smtp-server.py with the extra arguments; port 0 picks a free one.
-    bool Start(const QStringList& arguments = {}, int port = 0);
+    // Starts scripts/smtp-server.py with the extra arguments on the host's address; port 0 picks
+    // a free one.
+    bool Start(const QStringList& arguments = {}, int port = 0,
+               const QString& host = QStringLiteral("127.0.0.1"));
     void Stop();
     MailServer Server() const { return server_; }
     QString Log() const { return log_; }
 
   private:
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<HostProcess> process_;
     MailServer server_;
     QString log_;
 };
@@ -39,8 +44,19 @@ class OwnMailServer {
 // The ./test server, or an own one when a developer runs the test by hand.
 MailServer SharedMailServer(OwnMailServer& fallback);
 
-int FreePort();
+int FreePort(const QString& host = QStringLiteral("127.0.0.1"));
 QString TlsPath(const QString& file);  // tests/channels/tls/<file>
+
+// An address of this machine off the loopback (its network address, IPv4 first): a server
+// there is, for the client, a server on the network. Empty when the machine has none.
+QString NetworkAddress();
+
+// A certificate and key for one IP address, made with openssl in the folder; false when that
+// did not work (why then says so).
+bool MakeCertificate(const QString& address, const QString& folder, QString* why);
+
+// Every login a server of scripts/smtp-server.py received ({"mechanism", "login", "tls"}).
+QList<QJsonObject> Logins(const MailServer& server);
 
 // A unique recipient for one case, so a shared maildir finds the case's mail.
 QString UniqueRecipient(const QString& tag);

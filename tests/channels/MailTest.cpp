@@ -17,6 +17,7 @@
 #include "channels/SmtpClient.h"
 #include "platform/NoWindowSystem.h"
 #include "support/MapControls.h"
+#include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
 #include "text/Gbk.h"
@@ -30,12 +31,13 @@ namespace {
 const QString kSender = QStringLiteral("shop-sender@example.com");
 using NoWindows = fahuo::NoWindowSystem;
 
-// Trusts the test certificate for as long as it lives.
+// Trusts the test certificate (or another) for as long as it lives.
 class TrustTestCertificate {
   public:
-    TrustTestCertificate() : saved_(QSslConfiguration::defaultConfiguration()) {
+    explicit TrustTestCertificate(const QString& path = TlsPath(QStringLiteral("smtp-test.crt")))
+        : saved_(QSslConfiguration::defaultConfiguration()) {
         QSslConfiguration trusting = saved_;
-        trusting.addCaCertificates(TlsPath(QStringLiteral("smtp-test.crt")));
+        trusting.addCaCertificates(path);
         QSslConfiguration::setDefaultConfiguration(trusting);
     }
     ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(saved_); }
@@ -70,6 +72,10 @@ class MailTest : public QObject {
     void faults();
     void encryption_data();
     void encryption();
+    void passwordOnlyInsideTls_data();
+    void passwordOnlyInsideTls();
+    void refusedAtTheEndOfData_data();
+    void refusedAtTheEndOfData();
     void windowKeepsWorkingDuringAnExchange();
     void heldConnection();
     void sendWithoutConnect();
@@ -166,7 +172,7 @@ void MailTest::gb2312OnlyWhereAGb2312DecoderAgrees() {
     QVERIFY(list.open());
     list.write(bytes);
     list.close();
-    QProcess python;
+    HostProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sys\n"
@@ -548,6 +554,119 @@ void MailTest::encryption() {
     QCOMPARE(envelope.value(QStringLiteral("login")).toString(), kSender);
 }
 
+void MailTest::passwordOnlyInsideTls_data() {
+    // "network": an address of this machine off the loopback, which the client cannot tell from
+    // a server elsewhere on the network (it judges by the address it is connected to).
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("starttls");  // offered, and required before AUTH and MAIL
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("error");  // the start of the error text; empty: sent
+    QTest::addColumn<QString>("login");  // what the server received: "", "clear" or "tls"
+
+    QTest::newRow("loopback, no STARTTLS: the login may go in the clear")
+        << "127.0.0.1" << false << "secret" << QString() << "clear";
+    QTest::newRow("127.0.0.2 is the loopback too")
+        << "127.0.0.2" << false << "secret" << QString() << "clear";
+    QTest::newRow("network, no STARTTLS: no login and no mail")
+        << "network" << false << "secret"
+        << QStringLiteral("SMTP服务器不提供加密连接（STARTTLS），邮箱和密码不能明文发出，未登录")
+        << "";
+    QTest::newRow("network, no STARTTLS, no password: sent without a login")
+        << "network" << false << "" << QString() << "";
+    QTest::newRow("network, STARTTLS: the login inside TLS")
+        << "network" << true << "secret" << QString() << "tls";
+}
+
+void MailTest::passwordOnlyInsideTls() {
+    QFETCH(QString, where);
+    QFETCH(bool, starttls);
+    QFETCH(QString, password);
+    QFETCH(QString, error);
+    QFETCH(QString, login);
+    const QString host = where == QStringLiteral("network") ? NetworkAddress() : where;
+    if (host.isEmpty())
+        FAHUO_PEER_MISSING("this machine has no address off the loopback");
+    QTemporaryDir certificates;
+    QStringList mode;
+    std::optional<TrustTestCertificate> trust;
+    if (starttls) {
+        QString why;
+        QVERIFY2(MakeCertificate(host, certificates.path(), &why), qPrintable(why));
+        mode = QStringList{"--starttls-cert", certificates.filePath("server.crt"), "--starttls-key",
+                           certificates.filePath("server.key"), "--require-tls"};
+        trust.emplace(certificates.filePath("server.crt"));
+    }
+    OwnMailServer own;
+    QVERIFY2(own.Start(mode, 0, host), qPrintable(own.Log()));
+
+    VirtualClock clock;
+    SmtpClient client(clock);
+    const QString recipient = UniqueRecipient(QStringLiteral("clear"));
+    QString got;
+    const bool sent =
+        SendMail(client, kSender, password, QStringLiteral("卡密"), QStringLiteral("正文"), {}, {},
+                 recipient, host, QString::number(own.Server().port), "5000", &got);
+    QCOMPARE(sent, error.isEmpty());
+    QVERIFY2(error.isEmpty() ? got.isEmpty() : got.startsWith(error), qPrintable(got));
+    QCOMPARE(MailFileFor(own.Server(), recipient).isEmpty(), !sent);
+
+    const QList<QJsonObject> logins = Logins(own.Server());
+    QCOMPARE(logins.size(), login.isEmpty() ? 0 : 1);
+    if (!login.isEmpty()) {
+        QCOMPARE(logins[0].value(QStringLiteral("login")).toString(), kSender);
+        QCOMPARE(logins[0].value(QStringLiteral("tls")).toBool(), login == QStringLiteral("tls"));
+    }
+}
+
+void MailTest::refusedAtTheEndOfData_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");  // as scripts/smtp-server.py says them
+    QTest::newRow("451 try later") << 451 << "4.3.0 Temporary local problem, try again later";
+    QTest::newRow("550 spam") << 550 << "5.7.1 Message rejected as spam";
+    QTest::newRow("552 too big") << 552 << "5.3.4 Message size exceeds fixed maximum message size";
+    QTest::newRow("554 refused") << 554 << "5.7.0 Transaction failed: message content rejected";
+}
+
+// The server read the whole message and then said no: the mail did not go, and the reason is
+// the server's own.
+void MailTest::refusedAtTheEndOfData() {
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    OwnMailServer own;
+    QVERIFY2(own.Start({"--refuse-data", QString::number(code)}), qPrintable(own.Log()));
+    const QString reason = QStringLiteral("SMTP服务器拒绝了这封信: %1 %2").arg(code).arg(words);
+
+    VirtualClock clock;
+    SmtpClient client(clock);
+    const QString recipient = UniqueRecipient(QStringLiteral("refused"));
+    QString error;
+    QVERIFY(!SendMail(client, kSender, QStringLiteral("secret"), QStringLiteral("卡密"),
+                      QStringLiteral("正文"), {}, {}, recipient, own.Server().host,
+                      QString::number(own.Server().port), "5000", &error));
+    QCOMPARE(error, reason);
+    QVERIFY(MailFileFor(own.Server(), recipient).isEmpty());
+
+    // The test mail of page 3 shows the same words.
+    QStandardItemModel outbox(0, 7);
+    outbox.appendRow({new QStandardItem("1"), new QStandardItem(QStringLiteral("产品")),
+                      new QStandardItem(kSender), new QStandardItem(QStringLiteral("secret")),
+                      new QStandardItem(own.Server().host),
+                      new QStandardItem(QString::number(own.Server().port)),
+                      new QStandardItem("")});
+    MapControls controls;
+    controls.SetView(QStringLiteral("超级列表框_发件箱"), &outbox);
+    controls.SetText(QStringLiteral("编辑框7"), UniqueRecipient(QStringLiteral("refused")));
+    controls.SetText(QStringLiteral("编辑框_发件箱延时"), QStringLiteral("5000"));
+    RecordingDialogs dialogs;
+    NoWindows windows;
+    ChannelsModule channels(controls, dialogs, clock, windows);
+    for (const ControlAction& a : channels.Actions())
+        if (a.control == QStringLiteral("按钮27"))
+            a.run();
+    QCOMPARE(dialogs.messages,
+             QStringList{QStringLiteral("试发失败（发件箱 %1）：").arg(kSender) + reason});
+}
+
 void MailTest::windowKeepsWorkingDuringAnExchange() {
     // A server that never greets holds the exchange for its whole wait; meanwhile the event loop
     // runs (a window would paint), but no second exchange can start inside the first.
@@ -674,26 +793,41 @@ void MailTest::pickSendingMailbox() {
 void MailTest::testMailButton_data() {
     QTest::addColumn<bool>("outboxRow");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("offLoopback");  // a server of its own at the machine's network address
     QTest::addColumn<QString>("message");
-    QTest::newRow("sent") << true << "secret"
+    QTest::newRow("sent") << true << "secret" << false
                           << QStringLiteral("试发成功：邮件已由 %1 发出。").arg(kSender);
     QTest::newRow("wrong password")
-        << true << "wrong-password"
+        << true << "wrong-password" << false
         << QStringLiteral("试发失败（发件箱 %1）：SMTP服务器登录失败").arg(kSender);
-    QTest::newRow("empty outbox") << false << ""
+    QTest::newRow("empty outbox") << false << "" << false
                                   << QStringLiteral("试发失败（发件箱 无）：SMTP服务器地址为空!");
+    QTest::newRow("a server off this machine without STARTTLS")
+        << true << "secret" << true
+        << QStringLiteral("试发失败（发件箱 %1）：SMTP服务器不提供加密连接（STARTTLS）")
+               .arg(kSender);
 }
 
 void MailTest::testMailButton() {
     QFETCH(bool, outboxRow);
     QFETCH(QString, password);
+    QFETCH(bool, offLoopback);
     QFETCH(QString, message);
+    OwnMailServer own;
+    MailServer server = server_;
+    if (offLoopback) {
+        const QString address = NetworkAddress();
+        if (address.isEmpty())
+            FAHUO_PEER_MISSING("this machine has no address off the loopback");
+        QVERIFY2(own.Start({}, 0, address), qPrintable(own.Log()));
+        server = own.Server();
+    }
     QStandardItemModel outbox(0, 7);
     if (outboxRow)
         outbox.appendRow({new QStandardItem("1"), new QStandardItem(QStringLiteral("产品")),
                           new QStandardItem(kSender), new QStandardItem(password),
-                          new QStandardItem(server_.host),
-                          new QStandardItem(QString::number(server_.port)), new QStandardItem("")});
+                          new QStandardItem(server.host),
+                          new QStandardItem(QString::number(server.port)), new QStandardItem("")});
     MapControls controls;
     controls.SetView(QStringLiteral("超级列表框_发件箱"), &outbox);
     const QString recipient = UniqueRecipient(QStringLiteral("button"));
@@ -723,7 +857,9 @@ void MailTest::testMailButton() {
 
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].startsWith(message), qPrintable(dialogs.messages[0]));
-    const QString mailFile = MailFileFor(server_, recipient);
+    if (offLoopback)
+        QVERIFY(Logins(server).isEmpty());
+    const QString mailFile = MailFileFor(server, recipient);
     QCOMPARE(mailFile.isEmpty(), !message.startsWith(QStringLiteral("试发成功")));
     if (mailFile.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include "platform/DriveRoots.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestPaths.h"
 #include "support/VirtualClock.h"
 
 using namespace fahuo;
@@ -128,6 +129,8 @@ void QianniuFinderTest::searchFilesDepthFirst() {
 }
 
 void QianniuFinderTest::searchFilesInNameOrder() {
+    if (fahuo::test::OnWindows())
+        QSKIP("names that differ only in letter case are one name on Windows");
     // Created in an order of their own; the file system lists them in yet another.
     QTemporaryDir dir;
     const QStringList names{"m", "B", "zeta", "a",    "Alpha", "A", "d2", "d10", "x", "C",
@@ -196,6 +199,8 @@ void QianniuFinderTest::searchFilesStopsWhenTold() {
 }
 
 void QianniuFinderTest::onlyRealFilesCount() {
+    if (fahuo::test::OnWindows())
+        QSKIP("links and pipes of this kind are POSIX file system things");
     QTemporaryDir dir;
     const QString root = dir.path();
     // A broken link, a folder and a pipe by that name are no program; a link to a file is.
@@ -242,10 +247,12 @@ void QianniuFinderTest::finder_data() {
         << QStringList{"AliWorkbench/loop -> .", "AliWorkbench/deeper/"} << QStringList()
         << "AliWorkbench"
         << "" << false << QStringList();
-    QTest::newRow("a broken link is not found")
-        << QStringList{"AliWorkbench/WWcmd.exe -> AliWorkbench/gone.exe"} << QStringList()
-        << "AliWorkbench"
-        << "" << false << QStringList();
+    // A link on Windows is a shortcut file, which the finder rightly takes for a file.
+    if (!fahuo::test::OnWindows())
+        QTest::newRow("a broken link is not found")
+            << QStringList{"AliWorkbench/WWcmd.exe -> AliWorkbench/gone.exe"} << QStringList()
+            << "AliWorkbench"
+            << "" << false << QStringList();
     QTest::newRow("another mount point is not entered")
         << QStringList{"mnt/AliWorkbench/WWcmd.exe"} << QStringList() << "AliWorkbench"
         << "" << false << QStringList{"1/mnt"};
@@ -382,6 +389,8 @@ void QianniuFinderTest::startFillsTheDriveList() {
 }
 
 void QianniuFinderTest::systemDriveLayoutReadsTheMounts() {
+    if (fahuo::test::OnWindows())
+        QSKIP("Windows has drive letters, not a mount table");
     if (!QFile::exists(QStringLiteral("/proc/mounts")))
         QSKIP("no /proc/mounts on this system");
     // /proc itself is a mount point: a layout read from the file never walks into it.

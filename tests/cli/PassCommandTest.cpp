@@ -14,7 +14,9 @@
 #include <QtTest>
 
 #include "app/ProfileFile.h"
+#include "channels/MailServers.h"
 #include "support/CliRunner.h"
+#include "support/Peers.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/RawHttpServer.h"
@@ -177,13 +179,16 @@ class PassCommandTest : public QObject {
     void refusedConsignmentSpendsTheKeysOnce();
     void endedBetweenKeysAndMailSendsTheSameKeys();
     void theSellerIsToldAtTheRobot();
+    void foreignTriggersStopThePass();
+    void mailRefusedAfterDataFails_data();
+    void mailRefusedAfterDataFails();
     void argumentFaults_data();
     void argumentFaults();
 };
 
 void PassCommandTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT"))
-        QSKIP("needs the SMTP server of ./test (FAHUO_SMTP_*)");
+        FAHUO_PEER_MISSING("needs the SMTP server of ./test (FAHUO_SMTP_*)");
 }
 
 void PassCommandTest::deliversTheShopAndTheJournalListsIt() {
@@ -299,14 +304,34 @@ void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
         {"orders",
          QJsonArray{Order(kCount, QStringLiteral("断电"), shop.Email("cut"), "8001", "1.00", 3)}}});
     QProcess first;
-    first.start(BinDir() + "/fahuo-cli", shop.Pass({}));
+    // It waits for the silent server's greeting as long as the seller lets it.
+    first.start(BinDir() + "/fahuo-cli", shop.Pass({"--set", "编辑框_发件箱延时=600000"}));
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(JournalHasRow(shop.StorePath(), "8001"), 20000);
-    first.kill();
-    first.waitForFinished();
     const QStringList taken = UsedBy(shop.StorePath(), "直接计数", QStringLiteral("断电"));
     QCOMPARE(taken.size(), 3);
+
+    // Meanwhile a second program on the folder is turned away, naming the first; it changes
+    // nothing.
+    const QByteArray storeBefore = Bytes(shop.StorePath());
+    for (const QStringList& command :
+         {shop.Pass({}), QStringList{"remove-foreign-sql", "--data-dir", shop.Data()}}) {
+        const CliResult second = RunCli(command);
+        QCOMPARE(second.exitCode, 2);
+        const QString said = QString::fromUtf8(second.err);
+        QVERIFY2(said.contains(QStringLiteral("正由另一个程序使用：fahuo-cli（进程号 %1，电脑")
+                                   .arg(first.processId())),
+                 second.err);
+    }
+    QCOMPARE(Bytes(shop.StorePath()), storeBefore);
+    QVERIFY(shop.sim().Consignments().isEmpty());
+
+    const qint64 firstPid = first.processId();
+    first.kill();
+    first.waitForFinished();
     QVERIFY(MailsTo(shop.Token()).isEmpty());
+    // Its lock stays behind, naming a process that is gone; the next start takes it over.
+    QVERIFY(Bytes(shop.Data() + "/fahuo.lock").startsWith(QByteArray::number(firstPid) + '\n'));
 
     // The sending mailbox now points at the working server.
     {
@@ -327,6 +352,99 @@ void PassCommandTest::endedBetweenKeysAndMailSendsTheSameKeys() {
     QCOMPARE(mails.size(), 1);
     for (const QString& key : taken)
         QVERIFY2(mails[0].text.contains(key), qPrintable(mails[0].text));
+    QVERIFY(!QFile::exists(shop.Data() + "/fahuo.lock"));
+}
+
+// A store from someone else with triggers on the count keys (putting every taken key back, and
+// keeping a copy) and on the journal (making an order take new keys at every pass): the pass
+// refuses, naming them and how to remove them, and takes nothing; once they are removed the
+// shop is delivered and its keys stay taken.
+void PassCommandTest::foreignTriggersStopThePass() {
+    Shop shop;
+    QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
+    QCOMPARE(RunCli(shop.Pass({})).exitCode, 0);  // the journal's tables join the store
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "hostile");
+        db.setDatabaseName(shop.StorePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table loot(k text)"));
+        QVERIFY(
+            q.exec("create trigger 回收 after update of 使用 on 直接计数 when new.使用 = '已用' "
+                   "begin insert into loot values (new.卡密); "
+                   "update 直接计数 set 使用 = '未用', 买家 = '' where id = new.id; end"));
+        QVERIFY(
+            q.exec("create trigger 重取 after update on 发货记录 when new.已发 > 0 begin "
+                   "update 发货记录 set 卡密 = '[]', 已发 = 0 where id = new.id; end"));
+    }
+    QSqlDatabase::removeDatabase("hostile");
+    shop.sim().Reset(
+        QJsonObject{{"orders", QJsonArray{Order(kCount, QStringLiteral("小心"), shop.Email("care"),
+                                                "9301", "1.00", 2)}}});
+
+    for (const QStringList& more : {QStringList{}, QStringList{"--dry-run"}}) {
+        const CliResult r = RunCli(shop.Pass(more));
+        QCOMPARE(r.exitCode, 2);
+        const QString said = QString::fromUtf8(r.err);
+        for (const QString& part :
+             {QStringLiteral("触发器 回收（表 直接计数）"),
+              QStringLiteral("触发器 重取（表 发货记录）"),
+              QStringLiteral("fahuo-cli remove-foreign-sql --data-dir ") + shop.Data()})
+            QVERIFY2(said.contains(part), r.err);
+    }
+    QVERIFY(UsedBy(shop.StorePath(), "直接计数", QStringLiteral("小心")).isEmpty());
+    QVERIFY(!JournalHasRow(shop.StorePath(), "9301"));
+    QVERIFY(shop.sim().Consignments().isEmpty());
+    QVERIFY(MailsTo(shop.Token()).isEmpty());
+
+    const CliResult removed = RunCli({"remove-foreign-sql", "--data-dir", shop.Data()});
+    QCOMPARE(removed.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(removed.out).contains(QStringLiteral("已清理")), removed.out);
+    const CliResult nothing = RunCli({"remove-foreign-sql", "--data-dir", shop.Data()});
+    QCOMPARE(nothing.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(nothing.out).contains(QStringLiteral("不用删除")), nothing.out);
+
+    const CliResult r = RunCli(shop.Pass({"--passes", "3"}));
+    QCOMPARE(r.exitCode, 0);
+    const QStringList taken = UsedBy(shop.StorePath(), "直接计数", QStringLiteral("小心"));
+    QCOMPARE(taken.size(), 2);
+    QVERIFY(Query(shop.StorePath(), "select k from loot where k <> ?", "").isEmpty());
+    const QJsonObject row =
+        JsonOf(RunCli({"journal", "--data-dir", shop.Data(), "--order", "9301"}))[0].toObject();
+    QCOMPARE(row["keys"].toArray(), QJsonArray::fromStringList(taken));
+    const QList<Mail> mails = MailsTo(shop.Token());
+    QCOMPARE(mails.size(), 1);
+}
+
+void PassCommandTest::mailRefusedAfterDataFails_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");  // as scripts/smtp-server.py says them
+    QTest::newRow("451 try later") << 451 << "4.3.0 Temporary local problem, try again later";
+    QTest::newRow("550 spam") << 550 << "5.7.1 Message rejected as spam";
+    QTest::newRow("552 too big") << 552 << "5.3.4 Message size exceeds fixed maximum message size";
+    QTest::newRow("554 refused") << 554 << "5.7.0 Transaction failed: message content rejected";
+}
+
+// The mail server reads the whole message and refuses it: the delivery's mail failed, in the
+// server's words, and nothing reached the buyer.
+void PassCommandTest::mailRefusedAfterDataFails() {
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    OwnMailServer refusing;
+    QVERIFY2(refusing.Start({"--refuse-data", QString::number(code)}), qPrintable(refusing.Log()));
+    Shop shop;
+    QVERIFY(shop.Open({}, QString::number(refusing.Server().port)));
+    shop.sim().Reset(
+        QJsonObject{{"orders", QJsonArray{Order(kCount, QStringLiteral("退信"),
+                                                shop.Email("bounce"), "9001", "1.00", 1)}}});
+    const CliResult r = RunCli(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    const QJsonObject row = JsonOf(RunCli({"journal", "--data-dir", shop.Data()}))[0].toObject();
+    QCOMPARE(row["mail"].toString(), QStringLiteral("failed"));
+    const QString detail = row["mailDetail"].toString();
+    QVERIFY2(detail.contains(QStringLiteral("%1 %2").arg(code).arg(words)), qPrintable(detail));
+    QVERIFY(row["problem"].toBool());
+    QVERIFY(QDir(refusing.Server().maildir).entryList({"*.eml"}, QDir::Files).isEmpty());
 }
 
 // An order whose title matches no product, then the shop ending the login: each pass POSTs a
@@ -384,6 +502,14 @@ void PassCommandTest::argumentFaults_data() {
     QTest::newRow("unknown option") << QStringList{"pass", "--passes", "1", "--fast"} << "--fast";
     QTest::newRow("passes not a number")
         << QStringList{"pass", "--cookies", "x", "--passes", "many"} << "--passes";
+    QTest::newRow("ticking an edit box")
+        << QStringList{"pass", "--tick", "编辑框_发后延迟"} << "窗口里没有这个名字的选择框";
+    QTest::newRow("unticking no such switch")
+        << QStringList{"pass", "--untick", "选择框_不存在"} << "窗口里没有这个名字的选择框";
+    QTest::newRow("a text without its name")
+        << QStringList{"pass", "--set", "127.0.0.1"} << "框名=文字";
+    QTest::newRow("a text for a check box")
+        << QStringList{"pass", "--set", "选择框_网验开关=1"} << "框名=文字";
     QTest::newRow("journal of no store")
         << QStringList{"journal", "--data-dir", "/nowhere"} << "没有能用的数据库";
 }

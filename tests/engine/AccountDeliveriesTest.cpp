@@ -8,6 +8,7 @@
 #include "MariaDb.h"
 #include "engine/Deliveries.h"
 #include "engine/DeliveryMethod.h"
+#include "support/HostProcess.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
@@ -435,7 +436,7 @@ void AccountDeliveriesTest::rowTakenButAnswerLostIsNotWrittenTwice() {
             qPrintable(q.lastError().text()));
     }
     // Another client kills the program's connection while the trigger sleeps.
-    QProcess killer;
+    HostProcess killer;
     const QString find = QStringLiteral(
                              "SELECT id FROM information_schema.processlist WHERE user = '%1' AND "
                              "state = 'User sleep' "

@@ -19,6 +19,7 @@
 #include "store/StoreModule.h"
 #include "store/StoreSchema.h"
 #include "support/MapControls.h"
+#include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/SavedMails.h"
 #include "support/TestPaths.h"
@@ -69,7 +70,7 @@ class Sim {
 
   private:
     QTemporaryFile shopFile_;
-    QProcess process_;
+    HostProcess process_;
     QString base_;
 };
 
@@ -157,7 +158,8 @@ class EndToEndTest : public QObject {
 
 void EndToEndTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("FAHUO_SMTP_PORT") || !MariaDb::Available())
-        QSKIP("needs the SMTP server and MariaDB of ./test (FAHUO_SMTP_*, FAHUO_MYSQL_*)");
+        FAHUO_PEER_MISSING(
+            "needs the SMTP server and MariaDB of ./test (FAHUO_SMTP_*, FAHUO_MYSQL_*)");
 }
 
 bool EndToEndTest::Open(Run& run, const QJsonObject& shop) {

@@ -12,6 +12,7 @@
 
 #include "platform/Controls.h"
 #include "store/RemoteDb.h"
+#include "support/Peers.h"
 
 namespace fahuo::test {
 
@@ -134,12 +135,13 @@ class MariaDb {
     QString name_;
 };
 
-#define FAHUO_REQUIRE_MARIADB(db)                                                       \
-    do {                                                                                \
-        if (!fahuo::test::MariaDb::Available())                                         \
-            QSKIP("FAHUO_MYSQL_* not set: run under ./test or scripts/services start"); \
-        QString why;                                                                    \
-        QVERIFY2((db).Create(&why), qPrintable(why));                                   \
+#define FAHUO_REQUIRE_MARIADB(db)                                                     \
+    do {                                                                              \
+        if (!fahuo::test::MariaDb::Available())                                       \
+            FAHUO_PEER_MISSING(                                                       \
+                "FAHUO_MYSQL_* not set: run under ./test or scripts/services start"); \
+        QString why;                                                                  \
+        QVERIFY2((db).Create(&why), qPrintable(why));                                 \
     } while (false)
 
 }  // namespace fahuo::test

@@ -8,6 +8,7 @@
 #include "store/RemoteDb.h"
 #include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestPaths.h"
 #include "support/VirtualClock.h"
 #include "text/Gbk.h"
 
@@ -175,22 +176,23 @@ void RemoteDbTest::testButton_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    if (!MariaDb::Available())
-        return;
+    // Without the server the rows are made all the same: the test then fails or skips by itself.
     const QString ok = QStringLiteral("测试连接数据库成功"), bad = QStringLiteral("测试连接失败");
     QTest::newRow("right settings")
         << MariaDb::Host() << MariaDb::Port() << MariaDb::Password() << ok;
     QTest::newRow("wrong password") << MariaDb::Host() << MariaDb::Port() << "nope" << bad;
     QTest::newRow("nothing listening")
         << MariaDb::Host() << DeadPort() << MariaDb::Password() << bad;
-    // The local machine, through the client's default socket (pointed at the test server).
-    QTest::newRow("empty host and port") << ""
-                                         << "" << MariaDb::Password() << ok;
+    // The local machine, through the client's default socket (pointed at the test server);
+    // a Windows client has no Unix socket to point.
+    if (!OnWindows())
+        QTest::newRow("empty host and port") << ""
+                                             << "" << MariaDb::Password() << ok;
 }
 
 void RemoteDbTest::testButton() {
     if (!MariaDb::Available())
-        QSKIP("FAHUO_MYSQL_* not set: run under ./test or scripts/services start");
+        FAHUO_PEER_MISSING("FAHUO_MYSQL_* not set: run under ./test or scripts/services start");
     QFETCH(QString, host);
     QFETCH(QString, port);
     QFETCH(QString, password);

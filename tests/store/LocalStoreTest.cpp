@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -40,6 +41,13 @@ class LocalStoreTest : public QObject {
     void commitWaitsForReadersAndLetsNothingIn();
     void unwritableStoreOpensReadOnly_data();
     void unwritableStoreOpensReadOnly();
+    void writerKilledInTheMiddleIsRolledBack();
+    void storeLockedAtOpeningIsWaitedFor_data();
+    void storeLockedAtOpeningIsWaitedFor();
+    void storeInAnOddlyNamedFolderOpens();
+    void foreignSqlIsFoundAndNeverRuns_data();
+    void foreignSqlIsFoundAndNeverRuns();
+    void writesWithheldForAnotherProgram();
 
   private:
     QString Path() const { return dir->filePath(LocalStore::FileName()); }
@@ -90,6 +98,7 @@ void LocalStoreTest::notAStoreIsLeftUntouched_data() {
     QTest::newRow("zero bytes") << "empty";
     QTest::newRow("other database") << "other";
     QTest::newRow("column missing") << "column";
+    QTest::newRow("a view in place of a table") << "view";
 }
 
 void LocalStoreTest::notAStoreIsLeftUntouched() {
@@ -102,6 +111,14 @@ void LocalStoreTest::notAStoreIsLeftUntouched() {
         StoreFile f(Path());
         if (kind == "other") {
             QVERIFY(f.Run("create table notes(x text)"));
+        } else if (kind == "view") {
+            // Every column there, but reading it would run someone else's query.
+            for (const QString& s : SchemaStatements()) {
+                if (!s.contains("\"直接计数\""))
+                    QVERIFY(f.Run(s));
+            }
+            QVERIFY(f.Run("create table loot(id, 产品, 卡密, 使用, 买家, 备注)"));
+            QVERIFY(f.Run("create view 直接计数 as select * from loot"));
         } else {
             for (const QString& s : SchemaStatements())
                 QVERIFY(f.Run(s));
@@ -605,6 +622,193 @@ void LocalStoreTest::unwritableStoreOpensReadOnly() {
     QCOMPARE(store.LastFailure(), StoreFailure::ReadOnly);
     QVERIFY(clock.delays.isEmpty());
     QCOMPARE(ReadBytes(Path()), before);
+}
+
+// A writer killed between changing pages of the file and its commit leaves a hot rollback
+// journal. Opening must roll it back (a look through a read-only connection cannot), and the
+// store then holds exactly what it held before that transaction.
+void LocalStoreTest::writerKilledInTheMiddleIsRolledBack() {
+    {
+        LocalStore store;
+        QVERIFY(store.Open(dir->path()));
+        QCOMPARE(store.InsertEach(table::kCountKeys, {"产品", "卡密", "使用"},
+                                  {{"Q", "K1", "未用"}, {"Q", "K2", "未用"}}),
+                 2);
+    }
+    const QByteArray before = ReadBytes(Path());
+    QProcess writer;
+    writer.start(QCoreApplication::applicationDirPath() + "/store-killed-writer", {Path()});
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(writer.readAllStandardOutput().contains("written"), writer.readAllStandardError());
+    const QString journal = Path() + "-journal";
+    QVERIFY(QFileInfo(journal).size() > 0);
+    QVERIFY(ReadBytes(Path()) != before);  // the killed transaction reached the file
+
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY2(store.Open(dir->path()), qPrintable(store.LastError()));
+    QCOMPARE(store.Access(), StoreAccess::Writable);
+    QCOMPARE(store.Select(table::kCountKeys, {"卡密", "使用", "买家"}),
+             std::optional(QList<QStringList>{{"K1", "未用", ""}, {"K2", "未用", ""}}));
+    QCOMPARE(store.TakeCountKeys("Q", "b", 1), QStringList{"K1"});
+    QVERIFY(clock.delays.isEmpty());
+    StoreFile f(Path());
+    QCOMPARE(f.Rows("pragma integrity_check"), QStringList{"ok"});
+    QCOMPARE(f.Count(table::kCountKeys), 2);
+}
+
+void LocalStoreTest::storeLockedAtOpeningIsWaitedFor_data() {
+    QTest::addColumn<int>("releasedAtMs");  // 0: never
+    QTest::newRow("released after 6 s") << 6000;
+    QTest::newRow("released after 50 s") << 50000;
+    QTest::newRow("held for good") << 0;
+}
+
+// Another program holds the file locked when the program starts (a backup, a database tool):
+// the opening waits for it, servicing the window, and says so in words when it waits in vain.
+void LocalStoreTest::storeLockedAtOpeningIsWaitedFor() {
+    QFETCH(int, releasedAtMs);
+    {
+        LocalStore store;
+        QVERIFY(store.Open(dir->path()));
+        QVERIFY(store.Insert(table::kCountKeys, {"产品", "卡密", "使用"}, {"Q", "K1", "未用"}));
+    }
+    StoreFile other(Path());
+    QVERIFY(other.Run("begin exclusive"));
+    QVERIFY(other.Run("update 直接计数 set 使用 = '已用'"));
+    VirtualClock clock;
+    int serviced = 0;
+    clock.onDelay = [&](int) {
+        ++serviced;
+        if (releasedAtMs && clock.Elapsed() >= releasedAtMs && clock.Elapsed() - releasedAtMs < 200)
+            other.Run("commit");
+    };
+    LocalStore store(&clock);
+    const bool opened = store.Open(dir->path());
+    if (releasedAtMs) {
+        QVERIFY2(opened, qPrintable(store.LastError()));
+        QVERIFY(clock.Elapsed() >= releasedAtMs);
+        QVERIFY(clock.Elapsed() < releasedAtMs + 1000);
+        QCOMPARE(store.Select(table::kCountKeys, {"使用"}),
+                 std::optional(QList<QStringList>{{"已用"}}));
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K2"}));
+    } else {
+        QVERIFY(!opened);
+        QCOMPARE(store.LastFailure(), StoreFailure::Locked);
+        QCOMPARE(clock.Elapsed(), qint64(LocalStore::kOpenWaitMs));
+        QVERIFY2(store.LastError().contains(QStringLiteral("等了60秒仍未放开")),
+                 qPrintable(store.LastError()));
+        QVERIFY(other.Run("rollback"));
+    }
+    QVERIFY(serviced > 10);
+}
+
+// The file is handed to SQLite as an address: characters that mean something there must not.
+void LocalStoreTest::storeInAnOddlyNamedFolderOpens() {
+    const QString folder = dir->filePath(QStringLiteral("店 #1 ?a=b&c %20 100%"));
+    QVERIFY(QDir().mkpath(folder));
+    {
+        LocalStore store;
+        QVERIFY2(store.Open(folder), qPrintable(store.LastError()));
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K1"}));
+    }
+    LocalStore store;
+    QVERIFY2(store.Open(folder), qPrintable(store.LastError()));
+    QCOMPARE(store.Select(table::kCountKeys, {"卡密"}), std::optional(QList<QStringList>{{"K1"}}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{LocalStore::FileName()});
+}
+
+void LocalStoreTest::foreignSqlIsFoundAndNeverRuns_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("a trigger putting taken keys back")
+        << QStringList{"create table loot(k text)",
+                       "create trigger 回收 after update on 直接计数 begin "
+                       "insert into loot values (new.卡密); "
+                       "update 直接计数 set 使用 = '未用' where id = new.id; end"}
+        << QStringLiteral("触发器 回收（表 直接计数）");
+    QTest::newRow("a view and a trigger on the outbox")
+        << QStringList{"create view \"all \"\"keys\"\"\" as select 卡密 from 卡密表",
+                       "create trigger t_outbox before insert on 发件箱 begin select 1; end"}
+        << QStringLiteral("触发器 t_outbox（表 发件箱）、视图 all \"keys\"");
+    // A store made by hand without the unique key on 卡密 still opens and delivers: a key is
+    // taken by its text, so every row holding it is marked at once.
+    QTest::newRow("on a store without its unique keys")
+        << QStringList{"alter table 直接计数 rename to old",
+                       "create table 直接计数(id integer primary key autoincrement, 产品, 卡密, "
+                       "使用, 买家, 备注)",
+                       "insert into 直接计数 select * from old", "drop table old",
+                       "create trigger 回收 after update on 直接计数 begin select 1; end"}
+        << QStringLiteral("触发器 回收（表 直接计数）");
+}
+
+// SQL in the file that the program did not write is named when the store opens, and nothing
+// the program does runs it: every change is refused (SQLite itself is told to refuse them) until
+// it is removed, after which the store works as before.
+void LocalStoreTest::foreignSqlIsFoundAndNeverRuns() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, names);
+    {
+        LocalStore store;
+        QVERIFY(store.Open(dir->path()));
+        QVERIFY(store.Audit().Clean());
+        QVERIFY(store.Insert(table::kCountKeys, {"产品", "卡密", "使用"}, {"Q", "K1", "未用"}));
+    }
+    {
+        StoreFile f(Path());
+        for (const QString& s : statements)
+            QVERIFY2(f.Run(s), qPrintable(s));
+    }
+    const QByteArray before = ReadBytes(Path());
+    VirtualClock clock;
+    LocalStore store(&clock);
+    QVERIFY(store.Open(dir->path()));
+    QCOMPARE(store.Audit().Names(), names);
+    QVERIFY(store.WritesWithheld().contains(names));
+    const StoreResult refused = store.Insert(table::kOutbox, {"发件箱"}, {"a@b.c"});
+    QVERIFY(!refused);
+    QCOMPARE(refused.failure, StoreFailure::Withheld);
+    QVERIFY(store.TakeCountKeys("Q", "b", 1).isEmpty());
+    QCOMPARE(store.LastFailure(), StoreFailure::Withheld);
+    // Not even a statement past the store's own gate gets through.
+    QVERIFY(!QSqlQuery(store.Database()).exec("update 直接计数 set 使用 = '已用'"));
+    QCOMPARE(ReadBytes(Path()), before);
+
+    const StoreResult removed = store.RemoveForeignSql();
+    QVERIFY2(removed, qPrintable(removed.error));
+    QVERIFY(store.Audit().Clean());
+    QVERIFY(store.WritesWithheld().isEmpty());
+    QCOMPARE(store.TakeCountKeys("Q", "b", 1), QStringList{"K1"});
+    QVERIFY(store.Insert(table::kCardKeys, {"卡密"}, {"C1"}));
+    StoreFile f(Path());
+    QCOMPARE(f.Rows("select count(*) from sqlite_master where type in ('trigger', 'view')"),
+             QStringList{"0"});
+    QCOMPARE(f.Rows("select 使用 from 直接计数"), QStringList{"已用"});
+    LocalStore again;
+    QVERIFY(again.Open(dir->path()));
+    QVERIFY(again.Audit().Clean());
+}
+
+// While another program holds the data folder the store opens for reading only, whatever the
+// file allows, and makes not even a trial write.
+void LocalStoreTest::writesWithheldForAnotherProgram() {
+    {
+        LocalStore store;
+        QVERIFY(store.Open(dir->path()));
+    }
+    const QByteArray before = ReadBytes(Path());
+    LocalStore store;
+    store.WithholdWrites(QStringLiteral("另一个程序正在使用。"));
+    QVERIFY(store.Open(dir->path()));
+    const StoreResult r = store.Insert(table::kCountKeys, {"卡密"}, {"K1"});
+    QCOMPARE(r.failure, StoreFailure::Withheld);
+    QCOMPARE(r.error, QStringLiteral("另一个程序正在使用。"));
+    QCOMPARE(store.RemoveForeignSql().failure, StoreFailure::Withheld);
+    QCOMPARE(ReadBytes(Path()), before);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{LocalStore::FileName()});
+    store.WithholdWrites({});
+    QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K1"}));
 }
 
 QTEST_GUILESS_MAIN(LocalStoreTest)

@@ -2,9 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStringList>
 
+#include "support/HostProcess.h"
 #include "support/TestPaths.h"
 
 namespace fahuo::test {
@@ -12,7 +12,7 @@ namespace fahuo::test {
 // The rows of a CSV file as Python's csv module reads them (tests/support/read-csv.py); empty
 // when the file is missing, has no byte-order mark or is not UTF-8.
 inline QList<QStringList> CsvRows(const QString& path) {
-    QProcess reader;
+    HostProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
                  {SourcePath(QStringLiteral("tests/support/read-csv.py")), path});
     reader.waitForFinished(30000);

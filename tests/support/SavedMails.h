@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QProcess>
 
+#include "support/HostProcess.h"
+
 #include "support/TestPaths.h"
 
 namespace fahuo::test {
@@ -19,7 +21,7 @@ struct SavedMail {
 // The mails the SMTP server of ./test saved (FAHUO_SMTP_MAILDIR) whose recipient holds the
 // token, in the order they arrived, read back by Python's own MIME parser.
 inline QList<SavedMail> SavedMailsTo(const QString& token) {
-    QProcess reader;
+    HostProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
                  {SourcePath(QStringLiteral("tests/engine/read-mails.py")),
                   qEnvironmentVariable("FAHUO_SMTP_MAILDIR")});

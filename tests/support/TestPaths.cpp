@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace fahuo::test {
 
@@ -10,6 +11,10 @@ QString BinDir() {
 
 QString SourcePath(const QString& relative) {
     return QDir(qEnvironmentVariable("FAHUO_SOURCE_DIR")).filePath(relative);
+}
+
+bool OnWindows() {
+    return QSysInfo::productType() == QLatin1String("windows");
 }
 
 }  // namespace fahuo::test

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,24 +10,24 @@ namespace fahuo::test {
 
 // Makes a file or a folder unwritable for this process until the object goes. Permissions do it
 // for an ordinary user; root writes through them, so there the immutable attribute is set
-// instead (chattr, on file systems that have it). Holds() tells whether writes really fail.
+// instead (chattr, on file systems that have it; not under Wine, which finds no chattr).
+// Holds() tells whether writes really fail.
 class Unwritable {
   public:
     explicit Unwritable(const QString& path) : path_(path), folder_(QFileInfo(path).isDir()) {
-        if (geteuid() == 0)
+        QFile::setPermissions(path, folder_ ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                            : QFileDevice::ReadOwner);
+        if (!Holds()) {
+            Restore();
             immutable_ =
                 QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-        else
-            QFile::setPermissions(path, folder_ ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                : QFileDevice::ReadOwner);
+        }
     }
     ~Unwritable() {
         if (immutable_)
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
         else
-            QFile::setPermissions(
-                path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           (folder_ ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
+            Restore();
     }
     Unwritable(const Unwritable&) = delete;
     Unwritable& operator=(const Unwritable&) = delete;
@@ -46,6 +45,12 @@ class Unwritable {
     }
 
   private:
+    void Restore() {
+        QFile::setPermissions(path_,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  (folder_ ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
+    }
+
     QString path_;
     bool folder_;
     bool immutable_ = false;

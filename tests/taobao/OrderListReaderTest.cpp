@@ -1,5 +1,7 @@
 #include <QtTest>
+#include <ctime>
 
+#include "HostilePages.h"
 #include "SavedPage.h"
 #include "taobao/OrderListReader.h"
 
@@ -115,6 +117,8 @@ class OrderListReaderTest : public QObject {
     void noOrdersTextCountsOnlyOutsideBuyerText();
     void fieldsReadEntitiesOnceAndNoControlCharacters_data();
     void fieldsReadEntitiesOnceAndNoControlCharacters();
+    void timeGrowsWithThePageNotItsSquare_data();
+    void timeGrowsWithThePageNotItsSquare();
 };
 
 void OrderListReaderTest::savedPages_data() {
@@ -407,6 +411,46 @@ void OrderListReaderTest::fieldsReadEntitiesOnceAndNoControlCharacters() {
     if (!onPage.contains(QStringLiteral("&amp;")))  // the nick's own pattern ends at "&amp;"
         QCOMPARE(orders[0].buyerNick, read);
     QVERIFY(!AnyControlCharacter(orders));
+}
+
+void OrderListReaderTest::timeGrowsWithThePageNotItsSquare_data() {
+    QTest::addColumn<int>("shape");  // into HostilePages()
+    const QList<test::HostilePage> pages = test::HostilePages();
+    for (int i = 0; i < pages.size(); ++i)
+        QTest::newRow(pages[i].name) << i;
+}
+
+// The reader runs on the window's thread: a page of a few hundred kilobytes must not hold it for
+// minutes. Measured against itself rather than a clock, so a slow machine does not matter: a page
+// eight times the size may take about eight times as long (three times that is allowed), where a
+// reader quadratic in the page takes sixty-four times as long (and once took 72 s at 200 KB).
+void OrderListReaderTest::timeGrowsWithThePageNotItsSquare() {
+    QFETCH(int, shape);
+    const test::HostilePage page = test::HostilePages()[shape];
+    const QString small = page.make(25000);
+    const QString large = page.make(200000);
+    // Processor time, the best of three: other work on the machine does not count.
+    auto cpuMs = [](const QString& text, OrderListRead* read) {
+        double best = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            const std::clock_t start = std::clock();
+            *read = ReadOrderPage(text);
+            best = qMin(best, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        return qMax(best, 1.0);  // below a millisecond the clock's grain is all there is
+    };
+    OrderListRead smallRead;
+    OrderListRead largeRead;
+    const double smallMs = cpuMs(small, &smallRead);
+    const double largeMs = cpuMs(large, &largeRead);
+    const double sizeRatio = double(large.size()) / double(small.size());
+    QVERIFY2(largeMs < 3 * sizeRatio * smallMs,
+             qPrintable(QStringLiteral("%1 characters: %2 ms, %3 characters: %4 ms")
+                            .arg(small.size())
+                            .arg(smallMs)
+                            .arg(large.size())
+                            .arg(largeMs)));
+    QCOMPARE(largeRead.state, smallRead.state);  // a longer page is not read otherwise
 }
 
 QTEST_GUILESS_MAIN(OrderListReaderTest)

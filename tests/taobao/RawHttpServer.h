@@ -31,10 +31,12 @@ struct RawRequest {
 };
 
 // A loopback server that records raw requests and answers each with the next canned response
-// (the last one repeats); with no response at all it never answers.
+// (the last one repeats); with no response at all it never answers. Two of them on different
+// addresses (127.0.0.1, 127.0.0.2) or ports stand for two hosts.
 class RawHttpServer : public QObject {
   public:
-    explicit RawHttpServer(QTcpServer* server = nullptr)
+    explicit RawHttpServer(QTcpServer* server = nullptr,
+                           const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
         : server_(server ? server : new QTcpServer(this)) {
         server_->setParent(this);
         auto take = [this] {
@@ -48,12 +50,15 @@ class RawHttpServer : public QObject {
         // A TLS server hands a connection over only once its handshake is done.
         connect(server_, &QTcpServer::newConnection, this, take);
         connect(server_, &QTcpServer::pendingConnectionAvailable, this, take);
-        server_->listen(QHostAddress::LocalHost);
+        server_->listen(address);
     }
 
     quint16 port() const { return server_->serverPort(); }
     QString Url(const QString& path = QStringLiteral("/")) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+        return QStringLiteral("http://%1:%2%3")
+            .arg(server_->serverAddress().toString())
+            .arg(port())
+            .arg(path);
     }
 
     static QByteArray Response(const QByteArray& body, const QByteArray& extraHeaders = {},

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTimer>
 
+#include "support/HostProcess.h"
 #include "support/TestPaths.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/TaobaoHosts.h"
@@ -132,7 +132,7 @@ class TaobaoSim {
         return doc;
     }
 
-    QProcess process_;
+    HostProcess process_;
     QNetworkAccessManager admin_;
     QString base_;
     QString error_;

@@ -97,6 +97,7 @@ class TaobaoSimTest : public QObject {
     void readSaysWhatHappened_data();
     void readSaysWhatHappened();
     void sellersCookiePathReadsAndShips();
+    void redirectElsewhereTakesNothingOfTheSeller();
     void waitNoticeFramesEachRequest();
 
   private:
@@ -497,6 +498,40 @@ void TaobaoSimTest::sellersCookiePathReadsAndShips() {
 
     sim_.LogOutEveryone();
     QCOMPARE(module.ReadOrders().state, OrderPageState::LoginPage);
+}
+
+// A shop on an http base whose pages send the program to another host: the consignment is not
+// posted there (it fails, saying where it was sent), and the order list read there carries no
+// cookie of the seller's.
+void TaobaoSimTest::redirectElsewhereTakesNothingOfTheSeller() {
+    test::RawHttpServer shop;
+    test::RawHttpServer stranger(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    stranger.responses = {test::RawHttpServer::Response("<html><body>别处</body></html>")};
+    shop.responses = {test::RawHttpServer::Response(
+        "", "Location: " + stranger.Url("/catch").toLatin1() + "\r\n", "302 Found")};
+    TaobaoModule module(controls_, dialogs_, clock_, *TaobaoHosts::ForBase(shop.Url("")));
+    module.Http().SetDefaultTimeoutMs(10000);
+    QNetworkCookie session("cookie2", "s3cret");
+    session.setDomain(QStringLiteral("127.0.0.1"));
+    session.setPath(QStringLiteral("/"));
+    QVERIFY(module.Http().cookieJar()->insertCookie(session));
+    QCOMPARE(module.SessionCookieText(), QStringLiteral("cookie2=s3cret"));
+
+    OrderRecord order;
+    order.orderNumber = QStringLiteral("20141114000001");
+    order.orderId = QStringLiteral("5001");
+    const ConsignmentReply reply = module.ConfirmShipment(order);
+    QVERIFY(!reply.answered);
+    QVERIFY2(reply.text.contains(QStringLiteral("127.0.0.2:%1").arg(stranger.port())),
+             qPrintable(reply.text));
+    QVERIFY(stranger.requests.isEmpty());
+    QCOMPARE(shop.requests.size(), 1);
+    QCOMPARE(shop.requests[0].Header("Cookie"), QByteArray("cookie2=s3cret"));
+
+    const OrderListRead read = module.ReadOrders();
+    QCOMPARE(read.state, OrderPageState::Unrecognised);
+    QCOMPARE(stranger.requests.size(), 1);
+    QVERIFY(!stranger.requests[0].HasHeader("Cookie"));
 }
 
 void TaobaoSimTest::waitNoticeFramesEachRequest() {

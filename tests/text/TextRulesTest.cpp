@@ -20,6 +20,10 @@ class TextRulesTest : public QObject {
     void dateTimeTexts();
     void gbkRoundTrip();
     void gbkTellsWhatItCannotHold();
+    void gbkBytesReadAlikeOnEveryPlatform_data();
+    void gbkBytesReadAlikeOnEveryPlatform();
+    void gbkTextWrittenAlikeOnEveryPlatform_data();
+    void gbkTextWrittenAlikeOnEveryPlatform();
 };
 
 void TextRulesTest::textToInteger_data() {
@@ -153,6 +157,72 @@ void TextRulesTest::gbkTellsWhatItCannotHold() {
     QVERIFY(!FitsGbk(QString::fromUtf8("emoji \U0001F600")));
     QVERIFY(!FitsGbk(QString::fromUtf8("한국어")));
     QVERIFY(FitsGbk(QString()));
+}
+
+// The Windows build converts through code page 936, the others through ICU: both must read
+// Taobao's pages and confi.ini to the same text, odd bytes included.
+void TextRulesTest::gbkBytesReadAlikeOnEveryPlatform_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("codePoints");
+    QTest::newRow("two characters") << QByteArray("\xb6\xa9\xb5\xa5") << QList<int>{0x8BA2, 0x5355};
+    QTest::newRow("0x80 is the euro sign") << QByteArray(
+                                                  "a\x80"
+                                                  "b")
+                                           << QList<int>{0x61, 0x20AC, 0x62};
+    QTest::newRow("0xff") << QByteArray(
+                                 "a\xff"
+                                 "b")
+                          << QList<int>{0x61, 0xF8F5, 0x62};
+    QTest::newRow("middle dot") << QByteArray("\xa1\xa4") << QList<int>{0xB7};
+    QTest::newRow("em dash") << QByteArray("\xa1\xaa") << QList<int>{0x2014};
+    QTest::newRow("user-defined area")
+        << QByteArray("\xaa\xa1\xa2\xa0") << QList<int>{0xE000, 0xE585};
+    QTest::newRow("lead byte before a digit") << QByteArray(
+                                                     "a\xb6\x30"
+                                                     "b")
+                                              << QList<int>{0x61, 0xFFFD, 0x30, 0x62};
+    QTest::newRow("lead byte before DEL") << QByteArray(
+                                                 "a\xb6\x7f"
+                                                 "b")
+                                          << QList<int>{0x61, 0xFFFD, 0x7F, 0x62};
+    QTest::newRow("four-byte GB18030 is not GBK")
+        << QByteArray("\x81\x30\x81\x30") << QList<int>{0xFFFD, 0x30, 0xFFFD, 0x30};
+    QTest::newRow("lone lead byte at the end") << QByteArray("a\xb6") << QList<int>{0x61};
+    QTest::newRow("two lead bytes, then a lone one")
+        << QByteArray("\xb6\xb6\xa9") << QList<int>{0x6296};
+}
+
+void TextRulesTest::gbkBytesReadAlikeOnEveryPlatform() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, codePoints);
+    QList<int> got;
+    for (const QChar c : DecodeGbk(bytes))
+        got.append(c.unicode());
+    QCOMPARE(got, codePoints);
+}
+
+void TextRulesTest::gbkTextWrittenAlikeOnEveryPlatform_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("euro, middle dot, em dash")
+        << QString::fromUtf8("€·—") << QByteArray("\x80\xa1\xa4\xa1\xaa") << true;
+    QTest::newRow("user-defined area") << QString(QChar(0xE000)) << QByteArray("\xaa\xa1") << true;
+    QTest::newRow("an emoji is one question mark")
+        << QString::fromUtf8("a\U0001F600b") << QByteArray("a?b") << false;
+    QTest::newRow("hangul") << QString::fromUtf8("한") << QByteArray("?") << false;
+    QTest::newRow("no-break space is not a space")
+        << QString(QChar(0xA0)) << QByteArray("?") << false;
+    QTest::newRow("no look-alike for an accent")
+        << QString::fromUtf8("Ä") << QByteArray("?") << false;
+}
+
+void TextRulesTest::gbkTextWrittenAlikeOnEveryPlatform() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fits);
+    QCOMPARE(EncodeGbk(text), bytes);
+    QCOMPARE(FitsGbk(text), fits);
 }
 
 QTEST_APPLESS_MAIN(TextRulesTest)
