@@ -85,6 +85,9 @@ const QStringList& SettingsKeys() {
         QStringLiteral("编辑框_开放平台AppSecret"),
         QStringLiteral("编辑框_开放平台SessionKey"),
         QStringLiteral("编辑框_开放平台网关"),
+        // Where the seller is told of trouble.
+        QStringLiteral("编辑框_提醒邮箱"),
+        QStringLiteral("编辑框_提醒网址"),
     };
     return keys;
 }

@@ -108,7 +108,11 @@ void Deliveries::ConsignmentStep(JournalEntry& entry, bool listed) {
     if (p_.orders.Route() == OrderRoute::OpenPlatform)
         return;
     const ConsignmentReply reply = p_.orders.ConfirmShipment(OrderOf(entry));
-    entry.consignment = {reply.answered ? step::kSent : step::kFailed, reply.text};
+    // Taobao's page says 发货成功 when it takes the shipment; any other answer is shown as a
+    // refusal. Either way the order leaving the list is what confirms it.
+    const QString answered =
+        reply.text.contains(QStringLiteral("成功")) ? step::kSent : step::kRefused;
+    entry.consignment = {reply.answered ? answered : step::kFailed, reply.text};
     Attempt(entry, stepname::kConsignment, entry.consignment);
     p_.clock.Delay(2000);
 }

@@ -93,6 +93,7 @@ QList<qsizetype> MonitorCycle::MatchOrders() {
 }
 
 PassRecord MonitorCycle::RunPass() {
+    controls_.SetText(kPassLabel, QStringLiteral("正在扫描…"));
     const OrderListRead read = ReadOrders();
     DeliveryJournal& journal = deliveries_.journal();
     deliveries_.BeginPass();
@@ -150,6 +151,7 @@ void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
         const qsizetype matched = matches[i];
         if (matched < 0) {
             ++work.unmatched;
+            work.unmatchedOrders.append(order);
         } else {
             const ProductRecord product = productCache_[matched];
             const DeliveryResult result = deliveries_.Deliver(order, product);
@@ -187,6 +189,7 @@ void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
                     break;
                 case DeliveryResult::NotAMethod:
                     ++work.unmatched;
+                    work.unmatchedOrders.append(order);
                     break;
             }
         }
@@ -226,6 +229,8 @@ PassRecord MonitorCycle::Log(const OrderListRead& read, const Work& w, const Due
     pass.outcome = (newlyPaid ? QStringLiteral("付款消息：") : QString()) + OrderReadText(read);
     pass.orders = int(read.orders.size());
     pass.newlyPaid = newlyPaid;
+    pass.read = read.state;
+    pass.unmatched = w.unmatchedOrders;
     QStringList did;
     if (w.delivered)
         did.append(QStringLiteral("新发货%1单").arg(w.delivered));
@@ -276,6 +281,8 @@ PassRecord MonitorCycle::Log(const OrderListRead& read, const Work& w, const Due
     pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
     // Told once when the store starts failing, not at every pass while it goes on.
     const bool storeFailing = w.storeFailed + w.unrecorded > 0;
+    if (storeFailing)
+        pass.storeError = w.storeError;
     if (storeFailing && !storeFailing_)
         deliveries_.dialogs().ShowNotice(
             QStringLiteral(
@@ -293,8 +300,8 @@ PassRecord MonitorCycle::Log(const OrderListRead& read, const Work& w, const Due
                           (w.unconfirmed.isEmpty()
                                ? QString()
                                : QStringLiteral("，交易未确认发货：") + w.unconfirmed.first()));
-    if (passListener_)
-        passListener_(pass);
+    if (passDone_)
+        passDone_(pass);
     return pass;
 }
 
@@ -326,11 +333,14 @@ int MonitorCycle::ShowStock() {
     DeliveryJournal& journal = deliveries_.journal();
     const qint64 threshold = journal.StockThreshold();
     int low = 0;
-    for (const StockLine& line : journal.Stock()) {
+    const QList<StockLine> stock = journal.Stock();
+    for (const StockLine& line : stock) {
         if (line.unused < threshold)
             ++low;
     }
     controls_.SetText(kStockLabel, low ? QStringLiteral("库存不足：%1").arg(low) : QString());
+    if (stockCounted_)
+        stockCounted_(stock, threshold);
     return low;
 }
 

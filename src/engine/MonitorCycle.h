@@ -19,6 +19,9 @@ struct PassRecord {
     QString note;  // what the pass did, in a line
     // A pull of the open platform's message service between two reads of the list.
     bool newlyPaid = false;
+    OrderPageState read = OrderPageState::ReadFailed;
+    QList<OrderRecord> unmatched;  // listed orders whose title matches no product
+    QString storeError;            // the store could not be written in this pass: why
 };
 
 // The unattended loop the start button sets going: snapshot the products, keep the web login
@@ -54,9 +57,13 @@ class MonitorCycle {
     // Set by the window when the program ends: the cycle returns at its next step.
     void RequestStop() { stopping_ = true; }
     bool Running() const { return running_; }
-    // Told of each pass, and of each pull that did something, as it is logged.
-    void SetPassListener(std::function<void(const PassRecord&)> listener) {
-        passListener_ = std::move(listener);
+
+    // Told after every pass (and every pull of the message service that did something) what it did,
+    // and after every count of the stock each line with the threshold: the window and the
+    // notifications to the seller follow the cycle through these.
+    void SetPassDone(std::function<void(const PassRecord&)> done) { passDone_ = std::move(done); }
+    void SetStockCounted(std::function<void(const QList<StockLine>&, qint64 threshold)> counted) {
+        stockCounted_ = std::move(counted);
     }
 
     static constexpr int kPassesKept = 500;
@@ -73,6 +80,7 @@ class MonitorCycle {
         int delivered = 0, listedAgain = 0, resumed = 0, completed = 0, shortOfKeys = 0,
             conflicts = 0, unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
         QString storeError;
+        QList<OrderRecord> unmatchedOrders;  // listed orders whose title matches no product
         // The open platform's whole trades.
         int tradesShipped = 0;
         int tradesFailed = 0;
@@ -109,10 +117,11 @@ class MonitorCycle {
     qint64 lastStockCheckMs_ = -1;
     bool storeFailing_ = false;  // the last pass could not write the store
     bool authorisationLost_ = false;
-    std::function<void(const PassRecord&)> passListener_;
     bool resumed_ = false;  // steps cut short by an earlier end of the program are marked
     bool running_ = false;
     bool stopping_ = false;
+    std::function<void(const PassRecord&)> passDone_;
+    std::function<void(const QList<StockLine>&, qint64)> stockCounted_;
 };
 
 // What reading the order list gave, as the status strip and the pass log say it.

@@ -8,11 +8,11 @@
 namespace fahuo {
 
 // Writes the lines, each followed by CR LF, as GBK bytes to the file stamp + baseName in the
-// data folder, replacing one of that name, and then tells the seller where it went. Lines with
-// a character GBK cannot hold make the whole file UTF-8 with a byte-order mark, and the message
-// says so. The lines
-// were read in full before, so the window events let through meanwhile cannot change them.
-// An export that cannot be written shows nothing; returns whether it was written.
+// data folder, replacing one of that name, and then tells the seller the folder it went to. Lines
+// with a character GBK cannot hold make the whole file UTF-8 with a byte-order mark, and the
+// message says so. The lines were read in full before, so the window events let through meanwhile
+// cannot change them. An export that cannot be written shows nothing; returns whether it was
+// written.
 bool WriteExport(PageContext& context, const QStringList& lines, const QString& baseName);
 
 }  // namespace fahuo

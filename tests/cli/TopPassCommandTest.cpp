@@ -125,10 +125,10 @@ void TopPassCommandTest::tradeOfTwoSubOrdersGetsTheirGoodsAndIsShippedOnce() {
     QCOMPARE(r.exitCode, 0);
     const QList<QByteArray> lines = Lines(r);
     QVERIFY2(lines.size() >= 2, r.err);
-    QVERIFY2(lines[0].startsWith("pass 1:") && lines[0].contains("订单2个") &&
+    QVERIFY2(lines[0].startsWith("第1次扫描：") && lines[0].contains("订单2个") &&
                  lines[0].contains("新发货2单") && lines[0].contains("开放平台确认发货1笔交易"),
              lines[0]);
-    QVERIFY2(lines.last().startsWith("pass 2:") && lines.last().contains("订单0个"), r.err);
+    QVERIFY2(lines.last().startsWith("第2次扫描：") && lines.last().contains("订单0个"), r.err);
     QCOMPARE(shop.Trade(tid)["dummy_sends"].toInt(), 1);
 
     const QList<SavedMail> mails = SavedMailsTo(shop.Token());
@@ -259,7 +259,7 @@ void TopPassCommandTest::paidBetweenTwoReadsIsDeliveredWithoutWaitingForTheInter
     cli.start(BinDir() + "/fahuo-cli", shop.Pass({"--passes", "2"}, false));
     QVERIFY(cli.waitForStarted());
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("pass 1:"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("第1次扫描："), 20000);
     QElapsedTimer paid;
     paid.start();
     QCOMPARE(
@@ -269,11 +269,11 @@ void TopPassCommandTest::paidBetweenTwoReadsIsDeliveredWithoutWaitingForTheInter
         QString());
     QTRY_VERIFY_WITH_TIMEOUT(SavedMailsTo(shop.Token()).size() == 1, 20000);
     const qint64 mailedAfter = paid.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("pull:"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("付款消息："), 10000);
     cli.kill();
     cli.waitForFinished();
     QVERIFY2(mailedAfter < 20000, qPrintable(QString::number(mailedAfter)));
-    QVERIFY2(!err.contains("pass 2:"), err);
+    QVERIFY2(!err.contains("第2次扫描："), err);
     QVERIFY2(err.contains("付款消息：订单1个") && err.contains("开放平台确认发货1笔交易"), err);
     QCOMPARE(shop.Trade("4000000000000000042")["dummy_sends"].toInt(), 1);
     bool confirmed = false;
@@ -292,7 +292,7 @@ void TopPassCommandTest::argumentFaults_data() {
         << QStringList{"pass", "--cookies", "x", "--top-gateway", "http://127.0.0.1:1/router/rest"}
         << "--top-gateway";
     QTest::newRow("open platform needs no cookies, but a store")
-        << QStringList{"pass", "--data-dir", "/nowhere", "--order-source", "top"} << "no store";
+        << QStringList{"pass", "--data-dir", "/nowhere", "--order-source", "top"} << "没有数据库";
 }
 
 void TopPassCommandTest::argumentFaults() {
