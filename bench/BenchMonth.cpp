@@ -111,9 +111,10 @@ class ConsoleDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { Say(text); }
     void ShowNotice(const QString& text) override { Say(text); }
-    bool AskYesNo(const QString& text, const QString&) override {
-        Say(text);
-        return false;
+    void Ask(const Question& question, std::function<void(bool)> answered) override {
+        Say(question.text);
+        if (answered)
+            answered(false);
     }
     QString ClipboardText() const override { return {}; }
     void SetClipboardText(const QString&) override {}

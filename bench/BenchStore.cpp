@@ -56,7 +56,10 @@ class BenchDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { last = text; }
     void ShowNotice(const QString& text) override { last = text; }
-    bool AskYesNo(const QString&, const QString&) override { return true; }
+    void Ask(const Question&, std::function<void(bool)> answered) override {
+        if (answered)
+            answered(true);
+    }
     QString ClipboardText() const override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
     void OpenInBrowser(const QString&) override {}

@@ -79,30 +79,31 @@ int RunDemoShop(const QStringList& argv) {
             args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--store"),
                           QStringLiteral("--smtp-port")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Has(QStringLiteral("--data-dir")) || !args.Has(QStringLiteral("--store")))
-        return Fail(QStringLiteral("demo-shop needs --data-dir DIR and --store FILE"));
+        return Fail(QStringLiteral("demo-shop 要有 --data-dir 文件夹 和 --store 文件"));
     const QDir dir(args.Value(QStringLiteral("--data-dir")));
     // Only ever a fresh folder: a seller's store is never filled with demo rows.
     if (QFileInfo::exists(dir.filePath(LocalStore::FileName())))
-        return Fail(QStringLiteral("%1 already holds a store; the demo shop needs a new folder")
+        return Fail(QStringLiteral("%1 里已经有数据库了；演示店铺要放在一个新文件夹里")
                         .arg(dir.absolutePath()));
     QFile file(args.Value(QStringLiteral("--store")));
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+        return Fail(QStringLiteral("读不了 %1").arg(file.fileName()));
     QJsonParseError parseError;
     const QJsonObject demo = QJsonDocument::fromJson(file.readAll(), &parseError).object();
     if (demo.isEmpty())
         return Fail(file.fileName() + QStringLiteral(": ") + parseError.errorString());
 
     if (!QDir().mkpath(dir.absolutePath()))
-        return Fail(QStringLiteral("cannot create %1").arg(dir.absolutePath()));
+        return Fail(QStringLiteral("建不了文件夹 %1").arg(dir.absolutePath()));
     DataFolderLock lock(dir.absolutePath());
     if (!LockDataFolder(lock))
         return 2;
     LocalStore store;
     if (!store.Open(dir.absolutePath()))
-        return Fail(QStringLiteral("cannot open the store: %1").arg(store.LastError()));
+        return Fail(QStringLiteral("打不开数据库：%1").arg(store.LastError()));
     const QString smtpPort = args.Value(QStringLiteral("--smtp-port"), QStringLiteral("25"));
     if (!InsertRows(store, table::kProducts, demo.value(QStringLiteral("products")).toArray(),
                     smtpPort, &error) ||
@@ -118,11 +119,11 @@ int RunDemoShop(const QStringList& argv) {
         CountKeyRows(demo.value(QStringLiteral("countKeys")).toArray());
     if (store.InsertEach(table::kCardKeys, cardColumns, cards) != cards.size() ||
         store.InsertEach(table::kCountKeys, countColumns, counts) != counts.size())
-        return Fail(QStringLiteral("the demo keys did not all go in: %1").arg(store.LastError()));
+        return Fail(QStringLiteral("演示卡密没有全部加进去：%1").arg(store.LastError()));
     if (!WriteSettings(dir.filePath(QStringLiteral("confi.ini")),
                        demo.value(QStringLiteral("settings")).toObject()))
-        return Fail(QStringLiteral("cannot write confi.ini in %1").arg(dir.absolutePath()));
-    Print(QStringLiteral("demo shop in %1: %2 products, %3 card keys, %4 count keys\n")
+        return Fail(QStringLiteral("写不了 %1 里的 confi.ini").arg(dir.absolutePath()));
+    Print(QStringLiteral("演示店铺已放在 %1：%2 个产品，%3 个卡密，%4 个直接计数卡密\n")
               .arg(dir.absolutePath())
               .arg(demo.value(QStringLiteral("products")).toArray().size())
               .arg(cards.size())
@@ -133,8 +134,8 @@ int RunDemoShop(const QStringList& argv) {
 const bool registered = RegisterCommand(
     {QStringLiteral("demo-shop"),
      QStringLiteral(
-         "demo-shop --data-dir NEWDIR --store scripts/demo-shop/store.json [--smtp-port P]   "
-         "fill a new data folder with the demo shop"),
+         "demo-shop --data-dir 新文件夹 --store scripts/demo-shop/store.json "
+         "[--smtp-port 端口]\n      把演示店铺的产品、卡密、发件箱和 confi.ini 放进一个新文件夹"),
      RunDemoShop});
 
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 bool ReadProductFile(const QString& path, ProductRecord* product, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, OpenFailure(file));
+        *error = QStringLiteral("读不了 %1：%2").arg(path, OpenFailure(file));
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (!doc.isObject()) {
-        *error = QStringLiteral("%1 is not a JSON object: %2").arg(path, parseError.errorString());
+        *error = QStringLiteral("%1 不是一个 JSON 对象：%2").arg(path, parseError.errorString());
         return false;
     }
     const QJsonObject object = doc.object();
@@ -81,9 +81,10 @@ int RunGrant(const QStringList& argv) {
                                QStringLiteral("--quantity"), QStringLiteral("--now"),
                                QStringLiteral("--data-dir")};
     if (const QStringList unknown = args.Unknown(known); !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
 
     ProductRecord product;
     if (args.Has(QStringLiteral("--product"))) {
@@ -91,30 +92,30 @@ int RunGrant(const QStringList& argv) {
             return Fail(error);
     } else if (args.Has(QStringLiteral("--store")) || args.Has(QStringLiteral("--title"))) {
         if (!args.Has(QStringLiteral("--store")) || !args.Has(QStringLiteral("--title")))
-            return Fail(QStringLiteral("--store and --title go together"));
+            return Fail(QStringLiteral("--store 和 --title 要一起给"));
         if (!ReadProductFromStore(args.Value(QStringLiteral("--store")),
                                   args.Value(QStringLiteral("--title")), &product, &error))
             return Fail(error);
     } else {
-        return Fail(QStringLiteral("give the product: --product FILE or --store DB --title T"));
+        return Fail(QStringLiteral("要给出产品：--product 文件，或 --store 数据库 --title 标题"));
     }
 
     if (!args.Has(QStringLiteral("--unit-price")))
-        return Fail(QStringLiteral("--unit-price is missing"));
+        return Fail(QStringLiteral("缺少 --unit-price（单价）"));
     OrderRecord order;
     order.itemTitle = product.title();
     order.unitPrice = args.Value(QStringLiteral("--unit-price"));
     bool ok = true;
     order.quantity = args.Value(QStringLiteral("--quantity"), QStringLiteral("1")).toLongLong(&ok);
     if (!ok)
-        return Fail(QStringLiteral("--quantity must be a whole number"));
+        return Fail(QStringLiteral("--quantity 要是整数"));
     order.amount = AmountOf(order.unitPrice, order.quantity);
 
     QDateTime now = QDateTime::currentDateTime();
     if (args.Has(QStringLiteral("--now"))) {
         now = ParseDateTime(args.Value(QStringLiteral("--now")));
         if (!now.isValid())
-            return Fail(QStringLiteral("--now must read YYYY-MM-DD HH:MM:SS"));
+            return Fail(QStringLiteral("--now 要写成 YYYY-MM-DD HH:MM:SS"));
     }
 
     const QJsonObject out = GrantFor(order, product, now);
@@ -124,8 +125,9 @@ int RunGrant(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("grant"),
-     QStringLiteral("grant (--product FILE | --store MDBfahuo.mdb --title T) --unit-price P "
-                    "[--quantity N] [--now \"YYYY-MM-DD HH:MM:SS\"]"),
+     QStringLiteral("grant (--product 文件 | --store MDBfahuo.mdb --title 标题) --unit-price 单价 "
+                    "[--quantity 件数] [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
+                    "      一笔订单在某个产品下该得什么（卡密个数、卡期或天数），以 JSON 列出"),
      RunGrant});
 
 }  // namespace

@@ -18,20 +18,21 @@ int RunInitStore(const QStringList& argv) {
         return Fail(error);
     if (const QStringList unknown = args.Unknown({QStringLiteral("--data-dir")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     if (QFileInfo::exists(path)) {
         LocalStore existing;
         if (!existing.OpenExisting(path))
-            return Fail(QStringLiteral("%1 is there but is not a usable store (%2); left as it is")
+            return Fail(QStringLiteral("%1 已经在了，但不是能用的数据库（%2）；没有动它")
                             .arg(path, existing.LastError()));
         if (existing.Access() == StoreAccess::ReadOnly)
-            return Fail(QStringLiteral("%1 is there but cannot be written (the file or its "
-                                       "folder is read-only); left as it is")
+            return Fail(QStringLiteral("%1 已经在了，但写不进去（文件或文件夹是只读的）；"
+                                       "没有动它")
                             .arg(path));
-        Print(QStringLiteral("%1 is there already; left as it is\n").arg(path));
+        Print(QStringLiteral("%1 已经在了，没有动它\n").arg(path));
         if (!existing.Audit().Clean())
             Print(QStringLiteral("%1 删除它们：fahuo-cli remove-foreign-sql --data-dir %2\n")
                       .arg(existing.WritesWithheld(), QDir::toNativeSeparators(DataDir(args))));
@@ -42,15 +43,15 @@ int RunInitStore(const QStringList& argv) {
     if (QFileInfo(DataDir(args)).isDir() && !LockDataFolder(lock))
         return 2;
     if (!CreateEmptyStore(path, &error))
-        return Fail(QStringLiteral("cannot create %1: %2").arg(path, error));
-    Print(QStringLiteral("created the empty store %1\n").arg(path));
+        return Fail(QStringLiteral("建不了 %1：%2").arg(path, error));
+    Print(QStringLiteral("已建好空数据库 %1\n").arg(path));
     return 0;
 }
 
 const bool registered =
     RegisterCommand({QStringLiteral("init-store"),
-                     QStringLiteral("init-store [--data-dir DIR]   create an empty MDBfahuo.mdb "
-                                    "when none is there"),
+                     QStringLiteral("init-store [--data-dir 文件夹]\n"
+                                    "      文件夹里没有 MDBfahuo.mdb 时建一个空的；已有的不动"),
                      RunInitStore});
 
 }  // namespace

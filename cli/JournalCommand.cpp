@@ -24,17 +24,18 @@ int RunJournal(const QStringList& argv) {
     if (const QStringList unknown =
             args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--order")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     LocalStore store;
     if (!QFileInfo::exists(path) || !store.OpenExisting(path))
-        return Fail(QStringLiteral("no usable store at %1: %2").arg(path, store.LastError()));
+        return Fail(QStringLiteral("%1 没有能用的数据库：%2").arg(path, store.LastError()));
     DeliveryJournal journal(store);
     // A journal of an earlier version is brought up to date first (nothing is lost).
     if (!journal.Ready() && !DeliveryJournal::EnsureTables(store, &error))
-        return Fail(QStringLiteral("cannot read the delivery journal of %1: %2").arg(path, error));
+        return Fail(QStringLiteral("读不了 %1 的发货记录：%2").arg(path, error));
     // --order: each sub-order of one order with the history of every step.
     const bool ok =
         args.Has(QStringLiteral("--order"))
@@ -45,7 +46,9 @@ int RunJournal(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("journal"),
-     QStringLiteral("journal [--data-dir DIR] [--order NUMBER]   the delivery journal as JSON"),
+     QStringLiteral(
+         "journal [--data-dir 文件夹] [--order 订单编号]\n"
+         "      以 JSON 列出发货记录：每单发了什么、邮件、淘宝发货、千牛和网站各步的结果"),
      RunJournal});
 
 }  // namespace

@@ -22,14 +22,14 @@ int RunParseOnSale(const QStringList& argv) {
     if (args.Has(baseOption)) {
         const std::optional<TaobaoHosts> given = TaobaoHosts::ForBase(args.Value(baseOption));
         if (!given)
-            return Fail(QStringLiteral("--taobao-base %1 is not an http or https address")
+            return Fail(QStringLiteral("--taobao-base %1 不是 http 或 https 网址")
                             .arg(args.Value(baseOption)));
         hosts = *given;
     }
     QJsonArray out;
     // The window lists nothing from such a page, whatever links it shows besides.
     if (SaysNothingOnSale(page)) {
-        NotePage(QStringLiteral("the page says %1: nothing on sale")
+        NotePage(QStringLiteral("页面上写着“%1”：没有出售中的宝贝")
                      .arg(QString::fromUtf16(kNothingOnSaleText)));
         Print(QString::fromUtf8(QJsonDocument(out).toJson()));
         return 0;
@@ -42,7 +42,8 @@ int RunParseOnSale(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("parse-onsale"),
-     QStringLiteral("parse-onsale FILE [--taobao-base URL]  (a saved auction_list.htm page, GBK)"),
+     QStringLiteral("parse-onsale 文件 [--taobao-base 网址]\n"
+                    "      保存下来的出售中宝贝页（auction_list.htm，GBK）里读到的标题、ID 和单价"),
      RunParseOnSale});
 
 }  // namespace

@@ -20,13 +20,13 @@ int RunParseOrders(const QStringList& argv) {
     QJsonArray out;
     const OrderListRead read = ReadOrderPage(page);
     if (read.state == OrderPageState::NoOrders)
-        NotePage(QStringLiteral("the page says %1: no order awaits shipment")
+        NotePage(QStringLiteral("页面上写着“%1”：没有等待发货的订单")
                      .arg(QString::fromUtf16(kNoOrdersText)));
     else if (read.state == OrderPageState::LoginPage)
-        NotePage(QStringLiteral("this is the login page: no order read"));
+        NotePage(QStringLiteral("这是登录页：没有读到订单（淘宝登录失效了？）"));
     else if (read.state == OrderPageState::Unrecognised)
         NotePage(
-            QStringLiteral("neither orders nor the no-orders text: the page is not recognised"));
+            QStringLiteral("既没有订单也没有“没有订单”的字样：认不出这个页面（淘宝改版了？）"));
     for (const OrderRecord& o : read.orders) {
         out.append(QJsonObject{{"itemTitle", o.itemTitle},
                                {"buyerNick", o.buyerNick},
@@ -43,7 +43,9 @@ int RunParseOrders(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("parse-orders"),
-     QStringLiteral("parse-orders FILE  (a saved order_list_new.htm page, GBK)"), RunParseOrders});
+     QStringLiteral("parse-orders 文件\n"
+                    "      保存下来的等待发货订单页（order_list_new.htm，GBK）里读到的订单"),
+     RunParseOrders});
 
 }  // namespace
 }  // namespace fahuo::cli

@@ -8,12 +8,12 @@ bool ReadProductFromStore(const QString& storePath, const QString& title, Produc
                           QString* error) {
     LocalStore store;
     if (!store.OpenExisting(storePath)) {
-        *error = QStringLiteral("%1 is not a usable store: %2").arg(storePath, store.LastError());
+        *error = QStringLiteral("%1 不是能用的数据库：%2").arg(storePath, store.LastError());
         return false;
     }
     const auto fields = store.ReadProduct(title);
     if (!fields) {
-        *error = QStringLiteral("no product titled %1 in %2").arg(title, storePath);
+        *error = QStringLiteral("%2 里没有标题为 %1 的产品").arg(title, storePath);
         return false;
     }
     for (int k = 1; k <= fields->size(); ++k)

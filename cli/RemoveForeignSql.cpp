@@ -17,18 +17,19 @@ int RunRemoveForeignSql(const QStringList& argv) {
         return Fail(error);
     if (const QStringList unknown = args.Unknown({QStringLiteral("--data-dir")});
         !unknown.isEmpty())
-        return Fail(QStringLiteral("unknown option %1").arg(unknown.first()));
+        return Fail(
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(args.Positional().first()));
+        return Fail(QStringLiteral("多了一个参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     if (!QFileInfo::exists(path))
-        return Fail(QStringLiteral("no store at %1").arg(path));
+        return Fail(QStringLiteral("%1 没有数据库").arg(path));
     DataFolderLock lock(DataDir(args));
     if (!LockDataFolder(lock))
         return 2;
     LocalStore store;
     if (!store.OpenExisting(path))
-        return Fail(QStringLiteral("%1 is not a usable store: %2").arg(path, store.LastError()));
+        return Fail(QStringLiteral("%1 不是能用的数据库：%2").arg(path, store.LastError()));
     if (store.Audit().Clean()) {
         Print(QStringLiteral("%1 里没有不是本软件建立的内容，不用删除。\n").arg(path));
         return 0;
@@ -43,8 +44,8 @@ int RunRemoveForeignSql(const QStringList& argv) {
 
 const bool registered = RegisterCommand(
     {QStringLiteral("remove-foreign-sql"),
-     QStringLiteral("remove-foreign-sql [--data-dir DIR]   remove the triggers and views the "
-                    "program did not write (deliveries wait until they are gone)"),
+     QStringLiteral("remove-foreign-sql [--data-dir 文件夹]\n"
+                    "      删除数据库里不是本软件建立的触发器和视图（删除之前不发货）"),
      RunRemoveForeignSql});
 
 }  // namespace

@@ -14,16 +14,17 @@ bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, Cli
         return false;
     const QStringList unknown = args->Unknown(knownOptions);
     if (!unknown.isEmpty()) {
-        *error = QStringLiteral("unknown option %1").arg(unknown.first());
+        *error =
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first());
         return false;
     }
     if (args->Positional().size() != 1) {
-        *error = QStringLiteral("give exactly one saved page FILE");
+        *error = QStringLiteral("要给出一个保存下来的页面文件，只要一个");
         return false;
     }
     QFile file(args->Positional().first());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), OpenFailure(file));
+        *error = QStringLiteral("读不了 %1：%2").arg(file.fileName(), OpenFailure(file));
         return false;
     }
     *page = DecodeGbk(file.readAll());

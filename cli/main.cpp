@@ -35,7 +35,7 @@ bool CliArgs::Parse(const QStringList& args, const QStringList& flagsWithoutValu
             } else if (i + 1 < args.size()) {
                 given_.append({a, args[++i]});
             } else {
-                *error = QStringLiteral("option %1 needs a value").arg(a);
+                *error = QStringLiteral("选项 %1 后面要跟一个值").arg(a);
                 return false;
             }
             options_.insert(given_.last().first, given_.last().second);
@@ -103,17 +103,30 @@ int main(int argc, char** argv) {
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
     if (args.isEmpty() || args.first() == QLatin1String("help") ||
-        args.first() == QLatin1String("--help")) {
-        QString text = QStringLiteral("usage: fahuo-cli COMMAND [options]\n");
+        args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        QString text = QStringLiteral(
+            "用法：fahuo-cli 命令 [选项]\n"
+            "不开窗口，做和青鸾自动发货软件窗口里一样的事：扫描订单发货、查发货记录、试算价格档位。"
+            "\n"
+            "\n命令：\n");
         for (const CliCommand& c : commands)
             text += QStringLiteral("  %1\n").arg(c.usage);
+        text += QStringLiteral(
+            "\n  fahuo-cli help          显示这段说明\n"
+            "  fahuo-cli --version     显示版本\n"
+            "\n出错时 stderr 上有一行说明，退出码为 2。\n");
         Print(text);
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        Print(
+            QStringLiteral("青鸾自动发货软件 (fahuo-cli) %1\n").arg(QStringLiteral(FAHUO_VERSION)));
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const CliCommand& c : commands) {
         if (c.name == name)
             return c.run(args);
     }
-    return Fail(QStringLiteral("unknown command %1 (see fahuo-cli help)").arg(name));
+    return Fail(QStringLiteral("不认识的命令 %1（fahuo-cli help 列出全部命令）").arg(name));
 }

@@ -75,6 +75,53 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return line;
 }
 
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    // QGuiApplication's and QApplication's options, with one dash or two.
+    static const QStringList withValue = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("icon"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("session"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("qmljsdebugger")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                      QStringLiteral("sync"),    QStringLiteral("testability")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (i == 0 || !a.startsWith(QLatin1Char('-'))) {
+            kept.append(a);
+            continue;
+        }
+        if (a == QLatin1String("--webEngineArgs")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool hasEquals = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (flags.contains(name))
+            continue;
+        if (withValue.contains(name)) {
+            if (!hasEquals)
+                ++i;  // its value follows
+            continue;
+        }
+        kept.append(a);
+    }
+    return kept;
+}
+
 QString UsageText() {
     return kProgramName + QStringLiteral(
                               "：登录淘宝后自动给付款的订单发货。\n"

@@ -28,6 +28,11 @@ struct CommandLine {
 // is not an http or https address.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The arguments without Qt's own options (-platform offscreen, --style=Fusion, -reverse ...),
+// so the program's can be judged before Qt starts: a misspelt option is told in one line even
+// where no window system could start. Whatever follows "--webEngineArgs" stays.
+QStringList WithoutQtOptions(const QStringList& arguments);
+
 QString UsageText();
 QString VersionText();
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -103,6 +104,13 @@ QStringList ConnectActions(QWidget* root, const ControlActions& actions) {
                 case ControlAction::Event::Shown:
                     new ShowWatcher(control, action.run);
                     connected = true;
+                    break;
+                case ControlAction::Event::Entered:
+                    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                        QObject::connect(edit, &QLineEdit::returnPressed, edit,
+                                         [run = action.run]() { run(); });
+                        connected = true;
+                    }
                     break;
                 case ControlAction::Event::ItemChosen:
                     if (auto* combo = qobject_cast<QComboBox*>(control)) {

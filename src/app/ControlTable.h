@@ -34,6 +34,12 @@ enum ControlFlag {
     kHint = 1 << 8,          // hint text, shown in a quieter colour
     kReadOnly = 1 << 9,      // a box the program writes and the seller only reads
     kPlaceholder = 1 << 10,  // text is a grey hint shown while the box is empty; it starts empty
+    kHintDefault = 1 << 11,  // its default text is a hint of what to type ("卡密"), never a value
+    // When the window grows beyond its first size a control keeps its place and size, unless:
+    kGrowRight = 1 << 12,  // its right edge follows its parent's
+    kGrowDown = 1 << 13,   // its bottom follows its parent's; what lies below it moves down
+    kMoveRight = 1 << 14,  // it moves with its parent's right edge
+    kHalf = 1 << 15,       // it grows or moves right by half of what its parent grew
 };
 
 struct ControlSpec {
@@ -48,6 +54,10 @@ struct ControlSpec {
 
 // Every control of the window in creation order (parents before children).
 const QList<ControlSpec>& WindowControls();
+
+// The hint an input box starts with (kHintDefault), or nothing for a box whose default is a
+// value.
+QString InputHint(const QString& name);
 
 // The page names used as parents above, in tab order.
 QString PageName(int index);

@@ -12,11 +12,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/CaptionWithGap.h"
 #include "app/ConnectActions.h"
@@ -108,6 +111,93 @@ void SetUpListView(QTableView* view) {
     view->setPalette(p);
 }
 
+// Fits a list's columns to what they show each time the list comes into view, until the seller
+// drags a column: from then on the widths are the seller's.
+class ColumnFitter : public QObject {
+  public:
+    static constexpr int kWidest = 320;  // a long template must not push the rest out of view
+    static constexpr int kNarrowest = 80;
+
+    explicit ColumnFitter(QTableView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+        view->horizontalHeader()->viewport()->installEventFilter(this);
+        // Only a resize while the seller holds the mouse on the heading row is a drag; the
+        // model's resets resize sections too.
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+            if (pressed_)
+                dragged_ = true;
+        });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_) {
+            // Once shown and laid out, the rows of the first screen are there to measure.
+            if (event->type() == QEvent::Show && !dragged_)
+                QTimer::singleShot(0, this, [this] { Fit(); });
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            pressed_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressed_ = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    // Each column as wide as its heading and the rows in view (resizeColumnToContents measures
+    // those, never a whole large table), at most kWidest. When that is wider than the list, the
+    // widest columns give way in turn, down to their heading or kNarrowest, so a narrow list
+    // still shows every column; a list that cannot show them all scrolls instead.
+    void Fit() {
+        if (dragged_ || !view_->model() || !view_->isVisible())
+            return;
+        QHeaderView* header = view_->horizontalHeader();
+        const int count = header->count();
+        QList<int> widths(count);
+        QList<int> floors(count);
+        int total = 0;
+        for (int c = 0; c < count; ++c) {
+            view_->resizeColumnToContents(c);
+            const int heading = header->sectionSizeHint(c);
+            widths[c] = std::min(std::max(view_->columnWidth(c), heading), kWidest);
+            floors[c] = std::min(widths[c], std::max(heading, kNarrowest));
+            total += widths[c];
+        }
+        const int room = view_->viewport()->width();
+        int least = 0;
+        for (int floor : floors)
+            least += floor;
+        // A list too wide to fit either way scrolls: it keeps its columns whole.
+        while (total > room && least <= room) {
+            int widest = -1;
+            int next = 0;
+            for (int c = 0; c < count; ++c) {
+                if (widths[c] <= floors[c])
+                    continue;
+                if (widest < 0 || widths[c] > widths[widest]) {
+                    if (widest >= 0)
+                        next = std::max(next, widths[widest]);
+                    widest = c;
+                } else {
+                    next = std::max(next, widths[c]);
+                }
+            }
+            if (widest < 0)
+                break;
+            const int down = std::max(
+                1, std::min(total - room, widths[widest] - std::max(floors[widest], next)));
+            widths[widest] -= down;
+            total -= down;
+        }
+        for (int c = 0; c < count; ++c)
+            view_->setColumnWidth(c, widths[c]);
+    }
+
+    QTableView* view_;
+    bool pressed_ = false;
+    bool dragged_ = false;
+};
+
 }  // namespace
 
 QIcon ProgramIcon() {
@@ -138,7 +228,9 @@ MainWindow::MainWindow(UserDialogs& dialogs, QWidget* parent) : QWidget(parent),
                       QStringLiteral("WenQuanYi Micro Hei")});
     look.setPointSize(9);
     setFont(look);
-    setFixedSize(kDesignWidth, kDesignHeight);
+    // The first size is the design's; the seller may make it larger or maximise it.
+    setMinimumSize(kDesignWidth, kDesignHeight);
+    resize(kDesignWidth, kDesignHeight);
 
     Build();
 
@@ -175,6 +267,14 @@ void MainWindow::Build() {
                 continue;
         }
         QWidget* created = CreateControl(i, parent, previous);
+        if (spec.kind != ControlKind::Page && parentName != kWindowName) {
+            int flags = spec.flags;
+            // A control in another's gap moves with that one.
+            if (spec.flags & kInGap && !placed_.isEmpty())
+                flags |= placed_.last().flags & (kMoveRight | kHalf);
+            const int host = spec.flags & kInGap ? int(placed_.size()) - 1 : -1;
+            placed_.append({created, created->geometry(), flags, false, host});
+        }
         if (const QString name = QString::fromUtf8(spec.name); !name.isEmpty()) {
             created->setObjectName(name);
             named_.insert(name, created);
@@ -183,11 +283,70 @@ void MainWindow::Build() {
             WatchDoubleClick(created);
         previous = created;
     }
+    // The seller may select several keys, products or mailboxes (Ctrl, Shift) to delete them.
+    for (const QString& view : ViewNames()) {
+        if (QTableView* table = View(view))
+            table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
     strip_ = named_.value(kStripName);
     // Collapsed, the strip lies over the tabs and is all that shows.
     strip_->setAutoFillBackground(true);
     strip_->raise();
     stripHeight_ = strip_->height();
+    // What lies below a list that grows down moves down with it.
+    for (const Placed& grows : std::as_const(placed_)) {
+        if (!(grows.flags & kGrowDown))
+            continue;
+        for (Placed& other : placed_) {
+            if (other.widget->parentWidget() == grows.widget->parentWidget() &&
+                other.design.top() >= grows.design.bottom())
+                other.movesDown = true;
+        }
+    }
+    for (int i = 0; i < placed_.size(); ++i) {
+        if (placed_[i].host >= 0)
+            placed_[i].movesDown = placed_[placed_[i].host].movesDown;
+    }
+}
+
+void MainWindow::Relayout() {
+    const int grownWide = std::max(0, width() - kDesignWidth);
+    const int grownHigh = collapsed_ ? 0 : std::max(0, height() - kExpandedHeight);
+    tabs_->setGeometry(2, 2, kDesignWidth - 4 + grownWide, kStripTopExpanded - 4 + grownHigh);
+    if (collapsed_)
+        // Taller, so that nothing of the tabs peeps out below it.
+        strip_->setGeometry(strip_->x(), kStripTopCollapsed, kDesignWidth - 4 + grownWide,
+                            kCollapsedHeight - kStripTopCollapsed);
+    else
+        strip_->setGeometry(strip_->x(), kStripTopExpanded + grownHigh,
+                            kDesignWidth - 4 + grownWide, stripHeight_);
+    QHash<QWidget*, QSize> grew;
+    for (int page = 0; page < tabs_->count(); ++page)
+        grew.insert(tabs_->widget(page), QSize(grownWide, grownHigh));
+    grew.insert(strip_, QSize(grownWide, 0));
+    for (const Placed& p : std::as_const(placed_)) {
+        if (!p.widget || p.widget == strip_)
+            continue;
+        const QSize parentGrew = grew.value(p.widget->parentWidget());
+        const int across = p.flags & kHalf ? parentGrew.width() / 2 : parentGrew.width();
+        QRect place = p.design;
+        if (p.flags & kMoveRight)
+            place.translate(across, 0);
+        if (p.flags & kGrowRight)
+            place.setWidth(place.width() + across);
+        if (p.movesDown)
+            place.translate(0, parentGrew.height());
+        if (p.flags & kGrowDown)
+            place.setHeight(place.height() + parentGrew.height());
+        p.widget->setGeometry(place);
+        grew.insert(p.widget, QSize(p.flags & kGrowRight ? across : 0,
+                                    p.flags & kGrowDown ? parentGrew.height() : 0));
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Relayout();
 }
 
 QWidget* MainWindow::CreateControl(int index, QWidget* parent, QWidget* previous) {
@@ -380,6 +539,7 @@ void MainWindow::SetBrowser(QWidget* browser) {
     browser->setParent(page);
     browser->setObjectName(kBrowserName);
     browser->setGeometry(kBrowserPlace);
+    placed_.append({browser, kBrowserPlace, kGrowRight | kGrowDown, false, -1});
     browser->raise();
     browser->show();
     named_.insert(kBrowserName, browser);
@@ -409,31 +569,67 @@ void MainWindow::SetViewModel(const QString& view, QAbstractItemModel* model,
     table->setModel(model);
     for (int column = 0; column < widths.size(); ++column)
         table->setColumnWidth(column, widths.at(column));
+    // One fitter per list, however often it gets a model.
+    if (!table->property("fahuoFitted").toBool()) {
+        table->setProperty("fahuoFitted", true);
+        new ColumnFitter(table);
+    }
 }
 
 void MainWindow::ToggleCollapse() {
     auto* button = qobject_cast<QPushButton*>(Control(kCollapseButton));
     if (height() < 600) {
-        setFixedHeight(kExpandedHeight);
-        strip_->setGeometry(strip_->x(), kStripTopExpanded, strip_->width(), stripHeight_);
+        collapsed_ = false;
+        setMinimumSize(kDesignWidth, kDesignHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width(), kExpandedHeight);
         button->setText(QStringLiteral("<<收缩"));
     } else {
-        setFixedHeight(kCollapsedHeight);
-        // Taller, so that nothing of the tabs peeps out below it.
-        strip_->setGeometry(strip_->x(), kStripTopCollapsed, strip_->width(),
-                            kCollapsedHeight - kStripTopCollapsed);
+        if (isMaximized())
+            showNormal();
+        collapsed_ = true;
+        setMinimumSize(kDesignWidth, kCollapsedHeight);
+        setMaximumHeight(kCollapsedHeight);
+        resize(width(), kCollapsedHeight);
         button->setText(QStringLiteral("展开>>"));
     }
+    Relayout();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!dialogs_.AskYesNo(QStringLiteral("是否最小化？"), QStringLiteral("提示"))) {
+    if (ending_) {
         event->accept();
-        if (shutdown_)
-            shutdown_();
         return;
     }
+    // The window stays until the seller has answered; the deliveries go on meanwhile.
     event->ignore();
+    if (askingToClose_)
+        return;
+    askingToClose_ = true;
+    inCloseEvent_ = true;
+    // Enter or Esc on the question keeps the shop delivering: 是 is the default.
+    dialogs_.Ask({QStringLiteral("是否最小化？"), QStringLiteral("提示"), true},
+                 [this, window = QPointer<MainWindow>(this)](bool yes) {
+                     if (!window)
+                         return;
+                     askingToClose_ = false;
+                     if (yes) {
+                         MinimiseToTray();
+                         return;
+                     }
+                     ending_ = true;
+                     if (shutdown_)
+                         shutdown_();
+                     if (!inCloseEvent_)
+                         close();
+                 });
+    inCloseEvent_ = false;
+    if (ending_)
+        event->accept();
+}
+
+void MainWindow::MinimiseToTray() {
+    trayForAlert_ = false;
     if (!trayAvailable_) {
         showMinimized();
         return;
@@ -443,6 +639,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     tray_->show();
 }
 
+void MainWindow::SetWarning(const QString& label, bool red) {
+    QWidget* w = Control(label);
+    if (!w)
+        return;
+    if (red && !ownColours_.contains(label)) {
+        ownColours_.insert(label, w->palette());
+        SetTextColour(w, kTierColour);
+    } else if (!red && ownColours_.contains(label)) {
+        w->setPalette(ownColours_.take(label));
+    }
+}
+
+void MainWindow::BringPageForward(int page) {
+    if (collapsed_)
+        ToggleCollapse();
+    if (isHidden() || isMinimized())
+        RestoreFromTray();
+    tabs_->setCurrentIndex(page);
+    raise();
+    activateWindow();
+}
+
+void MainWindow::AlertInTray(const QString& title, const QString& text) {
+    if (!tray_->isVisible()) {
+        trayForAlert_ = true;
+        UpdateTrayTip();
+        tray_->show();
+    }
+    tray_->showMessage(title, text, QSystemTrayIcon::Warning, 30000);
+}
+
+void MainWindow::EndTrayAlert() {
+    if (trayForAlert_ && isVisible())
+        tray_->hide();
+    trayForAlert_ = false;
+}
+
 void MainWindow::UpdateTrayTip() {
     const qint64 count = successCount_ ? successCount_() : 0;
     tray_->setToolTip(QStringLiteral("已经成功交易") + QString::number(count) +
@@ -450,6 +683,7 @@ void MainWindow::UpdateTrayTip() {
 }
 
 void MainWindow::RestoreFromTray() {
+    trayForAlert_ = false;
     showNormal();
     raise();
     activateWindow();

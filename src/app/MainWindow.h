@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -60,16 +61,30 @@ class MainWindow : public QWidget {
     // Collapse to the status strip, or expand again (the 按钮1 click).
     void ToggleCollapse();
 
+    // A label's text in red (a warning) or back in its own colour.
+    void SetWarning(const QString& label, bool red);
+    // Brings the window (out of the tray or the task bar, expanded) and the page to the front.
+    void BringPageForward(int page);
+    // A balloon from the tray icon, shown for it if the window is not in the tray; the icon
+    // goes again with EndTrayAlert unless the window has gone to the tray meanwhile.
+    void AlertInTray(const QString& title, const QString& text);
+    void EndTrayAlert();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Build();
+    // Places every control for the window's size: at its first size as designed; larger, the
+    // controls that grow or move do (ControlTable's kGrowRight, kGrowDown, kMoveRight, kHalf).
+    void Relayout();
     QWidget* CreateControl(int index, QWidget* parent, QWidget* previous);
     ControlActions OwnActions();
     void WatchDoubleClick(QWidget* control);
     void RestoreFromTray();
+    void MinimiseToTray();
     void AppendToBox(const QString& box, const QString& text);
 
     UserDialogs& dialogs_;
@@ -80,8 +95,22 @@ class MainWindow : public QWidget {
     QSystemTrayIcon* tray_ = nullptr;
     QHash<QString, QWidget*> named_;
     QHash<QObject*, QWidget*> emptiedBy_;  // the widget a double-click arrives at -> the box
+    struct Placed {
+        QPointer<QWidget> widget;
+        QRect design;  // inside its parent at the window's first size
+        int flags = 0;
+        bool movesDown = false;  // it lies below a list that grows down
+        int host = -1;           // the control whose gap it sits in
+    };
+    QList<Placed> placed_;
+    bool collapsed_ = false;
+    bool trayForAlert_ = false;  // the icon shows for a balloon, not because the window is there
+    QHash<QString, QPalette> ownColours_;  // labels shown in red, with their colours before
     std::function<void()> shutdown_;
     std::function<qint64()> successCount_;
+    bool askingToClose_ = false;  // the closing question is up
+    bool inCloseEvent_ = false;
+    bool ending_ = false;  // answered No: the next close goes through
 };
 
 // The program's name as the seller sees it: the application's name and the title of every

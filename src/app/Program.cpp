@@ -10,15 +10,20 @@
 
 #include "app/ConnectActions.h"
 #include "app/MainWindow.h"
+#include "app/OrderSourceNotice.h"
 #include "app/SettingsFile.h"
 #include "app/WidgetControls.h"
 #include "app/WidgetDialogs.h"
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
+#include "engine/ChosenOrderSource.h"
 #include "engine/DeliveryEngine.h"
+#include "engine/OpenPlatformOrders.h"
+#include "engine/SellerAlerts.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
 #include "pages/JournalPage.h"
+#include "pages/OpenPlatformPage.h"
 #include "pages/StorePages.h"
 #include "platform/Clock.h"
 #include "platform/DataFolderLock.h"
@@ -99,24 +104,31 @@ Program::Program(ProgramOptions options, UserDialogs* dialogs)
         controls_->SetText(QStringLiteral("分组框1"), waitingFor);
     });
 
-    orders_ = std::make_unique<peers::TaobaoOrders>(*taobao_);
+    // The seller chooses between the web pages and the open platform on page 9.
+    webOrders_ = std::make_unique<peers::TaobaoOrders>(*taobao_);
+    topOrders_ =
+        std::make_unique<peers::OpenPlatformOrders>(taobao_->Http(), ProgramClock(), *controls_);
+    orders_ = std::make_unique<peers::ChosenOrderSource>(*controls_, *webOrders_, *topOrders_);
+    openPlatform_ =
+        std::make_unique<OpenPlatformPage>(*controls_, *dialogs_, ProgramClock(), taobao_->Http());
     keys_ = std::make_unique<peers::StoreKeys>(*store_);
     mail_ = std::make_unique<peers::ChannelsMail>(*channels_);
     chat_ = std::make_unique<peers::ChannelsChat>(*channels_);
-    engine_ = std::make_unique<DeliveryEngine>(DeliveryPeers{*controls_, ProgramClock(), *dialogs_,
-                                                             *orders_, store_->journal(), *keys_,
-                                                             *mail_, *chat_, options_.dataDir});
+    notices_ = std::make_unique<peers::ChannelsSellerNotices>(*channels_);
+    engine_ = std::make_unique<DeliveryEngine>(
+        DeliveryPeers{*controls_, ProgramClock(), *dialogs_, *orders_, store_->journal(), *keys_,
+                      *mail_, *chat_, options_.dataDir, notices_.get()});
     journal_ = std::make_unique<JournalPage>(*controls_, *dialogs_, ProgramClock(),
                                              engine_->deliveries(), engine_->cycle());
+    alerts_ = std::make_unique<SellerAlerts>(*notices_);
+    alerts_->Watch(engine_->cycle(), [this](const PassRecord& pass) { PassDone(pass); });
     window_->SetSuccessCount([this]() { return engine_->deliveries().SuccessCount(); });
     controls_->SetOnTextWritten([this](const QString& name) {
         if (name == QStringLiteral("标签_成功次数")) {
             window_->UpdateTrayTip();
         } else if (name == journal_page::kPassLabel) {
-            // The cycle writes its pass line at the end of every pass: the journal page follows.
             if (QWidget* label = window_->Control(name))
                 label->setToolTip(controls_->Text(name));
-            journal_->PassDone();
         }
     });
 
@@ -139,6 +151,7 @@ void Program::Connect(const ControlActions& actions) {
 
 void Program::Start() {
     LoadSettings(*controls_, SettingsPath());
+    FollowOrderSourceChoice(*window_);
     taobao_->OpenLoginPage();
     // The views get their models first: a row click is connected through the view's selection.
     for (const QString& view : ViewNames())
@@ -148,11 +161,14 @@ void Program::Start() {
     window_->SetViewModel(view::kStock, journal_->StockModel(),
                           Widths(JournalPage::StockColumns()));
     window_->SetViewModel(view::kPasses, journal_->PassModel(), Widths(JournalPage::PassColumns()));
+    window_->SetViewModel(view::kUnmatched, journal_->UnmatchedModel(),
+                          Widths(JournalPage::UnmatchedColumns()));
     Connect(pages_->Actions());
     Connect(GuardDeliveries(journal_->Actions()));
     Connect(GuardDeliveries(engine_->Actions()));
     Connect(taobao_->Actions());
     Connect(channels_->Actions());
+    Connect(openPlatform_->Actions());
     window_->show();
     // Taken before the store opens: whatever the store does at opening (a crash's rollback
     // journal undone, the journal's tables added) is done by the one program of the folder.
@@ -167,17 +183,20 @@ void Program::Start() {
         if (store_->store().LastFailure() == StoreFailure::Locked)
             text += QLatin1Char('\n') + store_->store().LastError();
         dialogs_->ShowMessage(text);
+        alerts_->StoreUnusable(QStringLiteral("打不开：") + store_->store().LastError());
         return;
     }
-    if (folderLock_->HeldElsewhere())
+    if (folderLock_->HeldElsewhere()) {
         dialogs_->ShowMessage(folderLock_->Refusal() +
                               QStringLiteral("这个窗口只能查看，不会发货，也不会改动数据库。"));
-    else if (opened.ReadOnly() || !folderLock_->Held())  // no lock file in a read-only folder
+    } else if (opened.ReadOnly() || !folderLock_->Held()) {  // no lock file in a read-only folder
         dialogs_->ShowMessage(QStringLiteral(
             "数据库只能读不能写（MDBfahuo.mdb或它所在的文件夹没有写入权限）：发货取不了卡密，"
             "添加、修改和删除也都不会成功。请改好权限后重新打开本软件。"));
-    else if (!store_->store().Audit().Clean())
+        alerts_->StoreUnusable(QStringLiteral("只能读不能写"));
+    } else if (!store_->store().Audit().Clean()) {
         OfferForeignSqlRemoval();
+    }
     journal_->Open();
     // Low stock shows in the strip before the first pass.
     engine_->cycle().ShowStock();
@@ -196,6 +215,31 @@ void Program::Start() {
     }
     if (options_.findQianniu)
         channels_->StartQianniuFinder();
+}
+
+void Program::PassDone(const PassRecord& pass) {
+    journal_->PassDone();
+    const QString strip = journal_page::kPassLabel;
+    if (pass.read == OrderPageState::LoginPage) {
+        controls_->SetText(strip, QStringLiteral("淘宝登录已失效，请重新登录"));
+        window_->SetWarning(strip, true);
+        if (loginLost_)
+            return;
+        loginLost_ = true;
+        window_->BringPageForward(0);
+        taobao_->ShowLoginPage();
+        window_->AlertInTray(
+            QStringLiteral("淘宝登录已失效"),
+            QStringLiteral("请在“监控淘宝”页重新登录淘宝，登录后会自动接着发货。"));
+        return;
+    }
+    // Logged in again: the next pass reads the list and the deliveries go on by themselves.
+    if (loginLost_ &&
+        (pass.read == OrderPageState::Orders || pass.read == OrderPageState::NoOrders)) {
+        loginLost_ = false;
+        window_->EndTrayAlert();
+    }
+    window_->SetWarning(strip, loginLost_);
 }
 
 bool Program::HoldsDataFolder() const {
@@ -228,28 +272,32 @@ bool Program::DeliveriesAllowed() {
         storeOpen_ = static_cast<bool>(store_->Open(options_.dataDir));
         journal_->Open();
     }
-    if (storeOpen_ && !store_->store().Audit().Clean())
-        return OfferForeignSqlRemoval();
+    if (storeOpen_ && !store_->store().Audit().Clean()) {
+        OfferForeignSqlRemoval();
+        return false;
+    }
     return true;
 }
 
-bool Program::OfferForeignSqlRemoval() {
+void Program::OfferForeignSqlRemoval() {
     const QString question =
         QStringLiteral(
             "数据库MDBfahuo.mdb里有不是本软件建立的触发器或视图：%1。本软件改动数据库时，"
             "触发器会跟着执行（例如把已发出的卡密改回未用，再发给别的买家）。在删除之前，"
             "本软件不发货，也不改动数据库。\n\n要删除它们吗？")
             .arg(store_->store().Audit().Names());
-    if (!dialogs_->AskYesNo(question, QStringLiteral("提示")))
-        return false;
-    const StoreResult removed = store_->RemoveForeignSql();
-    if (!removed) {
-        dialogs_->ShowMessage(QStringLiteral("没有删除成功：%1").arg(removed.error));
-        return false;
-    }
-    journal_->Open();
-    dialogs_->ShowMessage(QStringLiteral("已删除，现在可以发货了。"));
-    return true;
+    // Answered when the seller gets to it; until then nothing is delivered or written.
+    dialogs_->Ask({question, QStringLiteral("提示"), false}, [this](bool yes) {
+        if (!yes || store_->store().Audit().Clean())
+            return;
+        const StoreResult removed = store_->RemoveForeignSql();
+        if (!removed) {
+            dialogs_->ShowMessage(QStringLiteral("没有删除成功：%1").arg(removed.error));
+            return;
+        }
+        journal_->Open();
+        dialogs_->ShowMessage(QStringLiteral("已删除，现在可以发货了。"));
+    });
 }
 
 void Program::Shutdown() {

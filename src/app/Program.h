@@ -17,6 +17,7 @@ class StorePages;
 class TaobaoModule;
 class DeliveryEngine;
 class JournalPage;
+class OpenPlatformPage;
 class WindowSystem;
 class MainWindow;
 class UserDialogs;
@@ -26,6 +27,9 @@ class MailChannel;
 class ChatChannel;
 class WidgetControls;
 class WidgetDialogs;
+class SellerNotices;
+class SellerAlerts;
+struct PassRecord;
 
 // From the command line (ParseCommandLine in app/CommandLine.h).
 struct ProgramOptions {
@@ -65,6 +69,7 @@ class Program : public QObject {
     DeliveryEngine& Engine() { return *engine_; }
     JournalPage& Journal() { return *journal_; }
     WidgetControls& Controls() { return *controls_; }
+    UserDialogs& Dialogs() { return *dialogs_; }
     StoreModule& Store() { return *store_; }
     // Whether start-up opened MDBfahuo.mdb.
     bool StoreOpen() const { return storeOpen_; }
@@ -81,13 +86,18 @@ class Program : public QObject {
 
   private:
     void Connect(const ControlActions& actions);
+    // After every pass: the journal page, and a lost login brought back to the seller (page 1
+    // with the browser at the login page, a tray balloon, the strip in red) until a pass reads
+    // the order list again.
+    void PassDone(const PassRecord& pass);
     // The buttons that send buyers their goods run only when DeliveriesAllowed().
     ControlActions GuardDeliveries(ControlActions actions);
     // Holds the data folder (taking it now if its holder has ended since start-up) and the store
     // holds only the program's SQL (asking the seller to remove the rest); otherwise says why.
     bool DeliveriesAllowed();
-    // Asks whether to remove what the store holds beyond the program's SQL; true once it is gone.
-    bool OfferForeignSqlRemoval();
+    // Asks whether to remove what the store holds beyond the program's SQL, and removes it when
+    // the seller answers 是.
+    void OfferForeignSqlRemoval();
 
     ProgramOptions options_;
     std::unique_ptr<DataFolderLock> folderLock_;
@@ -101,12 +111,19 @@ class Program : public QObject {
     std::unique_ptr<ChannelsModule> channels_;
     std::unique_ptr<TaobaoModule> taobao_;
     // The engine's peers over the modules.
-    std::unique_ptr<OrderSource> orders_;
+    std::unique_ptr<OrderSource> webOrders_;
+    std::unique_ptr<OrderSource> topOrders_;
+    std::unique_ptr<OrderSource> orders_;  // the one of the two the seller chose
     std::unique_ptr<KeyViews> keys_;
     std::unique_ptr<MailChannel> mail_;
     std::unique_ptr<ChatChannel> chat_;
+    // Before the engine, which keeps a pointer to it.
+    std::unique_ptr<SellerNotices> notices_;
     std::unique_ptr<DeliveryEngine> engine_;
     std::unique_ptr<JournalPage> journal_;
+    std::unique_ptr<OpenPlatformPage> openPlatform_;
+    std::unique_ptr<SellerAlerts> alerts_;
+    bool loginLost_ = false;
     bool stockRecountQueued_ = false;
     std::function<void()> endProgram_;
     QStringList unwired_;

@@ -79,6 +79,15 @@ const QStringList& SettingsKeys() {
         QStringLiteral("编辑框_数据库名1"),
         QStringLiteral("编辑框_数据库端口1"),
         QStringLiteral("编辑框_发后延迟"),
+        // The open platform's page: its combo box is kept as the edit boxes are.
+        QStringLiteral("组合框_订单来源"),
+        QStringLiteral("编辑框_开放平台AppKey"),
+        QStringLiteral("编辑框_开放平台AppSecret"),
+        QStringLiteral("编辑框_开放平台SessionKey"),
+        QStringLiteral("编辑框_开放平台网关"),
+        // Where the seller is told of trouble.
+        QStringLiteral("编辑框_提醒邮箱"),
+        QStringLiteral("编辑框_提醒网址"),
     };
     return keys;
 }

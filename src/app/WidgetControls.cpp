@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace fahuo {
 
@@ -183,11 +184,28 @@ int WidgetControls::SelectedRow(const QString& view) const {
     QAbstractItemView* v = View(view);
     if (!v || !v->selectionModel())
         return -1;
-    const QModelIndexList rows = v->selectionModel()->selectedRows();
-    if (!rows.isEmpty())
-        return rows.first().row();
-    const QModelIndexList cells = v->selectionModel()->selectedIndexes();
-    return cells.isEmpty() ? -1 : cells.first().row();
+    QItemSelectionModel* selection = v->selectionModel();
+    // The row clicked last, when it is among the selected ones.
+    if (const QModelIndex current = selection->currentIndex();
+        current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return current.row();
+    const QList<int> rows = SelectedRows(view);
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> WidgetControls::SelectedRows(const QString& view) const {
+    QAbstractItemView* v = View(view);
+    if (!v || !v->selectionModel())
+        return {};
+    // By ranges: a whole table selected must not list every cell.
+    QList<int> rows;
+    for (const QItemSelectionRange& range : v->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 }  // namespace fahuo

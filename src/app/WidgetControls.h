@@ -30,6 +30,7 @@ class WidgetControls : public Controls {
     int RowCount(const QString& view) const override;
     QString Cell(const QString& view, int row, int column) const override;
     int SelectedRow(const QString& view) const override;
+    QList<int> SelectedRows(const QString& view) const override;
 
     QWidget* Find(const QString& name) const;
 

@@ -17,14 +17,19 @@ void Print(const QString& text, std::FILE* to) {
 
 int main(int argc, char** argv) {
     using Action = fahuo::CommandLine::Action;
-    // Help and the version are answered before Qt starts: they need no window system.
+    // Help, the version and a fault are answered before Qt starts: they need no window system,
+    // and without one Qt would end the program before its one line could be said.
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw.append(QString::fromLocal8Bit(argv[i]));
-    const fahuo::CommandLine early = fahuo::ParseCommandLine(raw);
+    const fahuo::CommandLine early = fahuo::ParseCommandLine(fahuo::WithoutQtOptions(raw));
     if (early.action == Action::Help || early.action == Action::Version) {
         Print(early.action == Action::Help ? fahuo::UsageText() : fahuo::VersionText(), stdout);
         return 0;
+    }
+    if (early.action == Action::Fail) {
+        Print(early.error + QLatin1Char('\n'), stderr);
+        return 2;
     }
 
     // The embedded browser shares its GL context with the window.

@@ -2,6 +2,7 @@
 
 #include "channels/QianniuChat.h"
 #include "channels/QianniuFinder.h"
+#include "channels/SellerNoticeChannels.h"
 #include "channels/SendMail.h"
 #include "channels/SmtpClient.h"
 #include "platform/DriveRoots.h"
@@ -16,7 +17,8 @@ ChannelsModule::ChannelsModule(Controls& controls, UserDialogs& dialogs, Clock& 
       clock_(clock),
       windows_(windows),
       mail_(std::make_unique<SmtpClient>(clock)),
-      finder_(std::make_unique<QianniuFinder>(controls, dialogs)) {}
+      finder_(std::make_unique<QianniuFinder>(controls, dialogs)),
+      notices_(std::make_unique<SellerNoticeChannels>(controls, dialogs, clock, *this)) {}
 
 ChannelsModule::~ChannelsModule() {
     StopQianniuFinder();
@@ -61,6 +63,10 @@ QianniuFinder& ChannelsModule::Finder() {
     return *finder_;
 }
 
+SellerNoticeChannels& ChannelsModule::Notices() {
+    return *notices_;
+}
+
 SmtpClient& ChannelsModule::MailClient() {
     return *mail_;
 }
@@ -95,6 +101,8 @@ ControlActions ChannelsModule::Actions() {
     return {
         {QStringLiteral("按钮27"), ControlAction::Event::Clicked, [this] { TestMail(); }},
         {QStringLiteral("按钮_试发千牛"), ControlAction::Event::Clicked, [this] { TestChat(); }},
+        {QStringLiteral("按钮_试发提醒"), ControlAction::Event::Clicked,
+         [this] { notices_->TestClicked(); }},
     };
 }
 

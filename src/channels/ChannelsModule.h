@@ -31,6 +31,7 @@
 namespace fahuo {
 
 class QianniuFinder;
+class SellerNoticeChannels;
 class SmtpClient;
 
 class ChannelsModule {
@@ -70,8 +71,11 @@ class ChannelsModule {
     // The finder itself, for a window that wants to know when it is done (its Finished signal).
     QianniuFinder& Finder();
 
-    // The test buttons: 按钮27 (试发一信) and 按钮_试发千牛 (试发千牛OK). Each shows its outcome in
-    // a message box.
+    // The notifications to the seller (a mail to 编辑框_提醒邮箱, a robot at 编辑框_提醒网址).
+    SellerNoticeChannels& Notices();
+
+    // The test buttons: 按钮27 (试发一信), 按钮_试发千牛 (试发千牛OK) and 按钮_试发提醒 (试发提醒).
+    // Each shows its outcome in a message box.
     ControlActions Actions();
     void TestMail();
     void TestChat();
@@ -88,6 +92,7 @@ class ChannelsModule {
     WindowSystem& windows_;
     std::unique_ptr<SmtpClient> mail_;
     std::unique_ptr<QianniuFinder> finder_;
+    std::unique_ptr<SellerNoticeChannels> notices_;
     QString longSignature_;
 };
 

@@ -152,7 +152,7 @@ bool Deliveries::RemoteRowStep(JournalEntry& entry, const ProductRecord* product
         return false;
     entry.remoteRow = outcome;
     Attempt(entry, stepname::kRemoteRow, outcome);
-    p_.clock.Delay(2000);
+    FixedWait(2000);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "channels/ChannelsModule.h"
 #include "channels/QianniuChat.h"
+#include "channels/SellerNoticeChannels.h"
 #include "engine/Signatures.h"
 
 namespace fahuo::peers {
@@ -31,6 +32,11 @@ bool ChannelsChat::SendChatMessage(const QString& sellerNick, const QString& buy
 
 QString ChannelsChat::WwcmdPath() const {
     return channels_.WwcmdPath();
+}
+
+void ChannelsSellerNotices::Tell(const SellerNotice& notice) {
+    channels_.Notices().Tell(
+        {QString::number(static_cast<int>(notice.event)), notice.subject, notice.text});
 }
 
 }  // namespace fahuo::peers

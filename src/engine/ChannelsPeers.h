@@ -34,4 +34,15 @@ class ChannelsChat : public ChatChannel {
     ChannelsModule& channels_;
 };
 
+// Notifications to the seller through the program's channels module: a mail to 编辑框_提醒邮箱,
+// a robot at 编辑框_提醒网址.
+class ChannelsSellerNotices : public SellerNotices {
+  public:
+    explicit ChannelsSellerNotices(ChannelsModule& channels) : channels_(channels) {}
+    void Tell(const SellerNotice& notice) override;
+
+  private:
+    ChannelsModule& channels_;
+};
+
 }  // namespace fahuo::peers

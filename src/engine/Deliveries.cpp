@@ -53,6 +53,9 @@ DeliveryResult Deliveries::Deliver(const OrderRecord& order, const ProductRecord
         return DeliveryResult::NotAMethod;
     if (order.orderNumber.isEmpty())
         return DeliveryResult::NoOrderNumber;
+    // The open platform names every sub-order: one without its id cannot be told apart.
+    if (order.orderId.isEmpty() && p_.orders.Route() == OrderRoute::OpenPlatform)
+        return DeliveryResult::NoOrderNumber;
     lastStoreError_.clear();
     if (!p_.journal.Ready()) {
         lastStoreError_ = QStringLiteral("发货记录表无法使用（数据库只读？）");
@@ -65,7 +68,9 @@ DeliveryResult Deliveries::Deliver(const OrderRecord& order, const ProductRecord
         return DeliveryResult::StoreFailed;
     }
     DeliveryResult result = DeliveryResult::Listed;
-    if (!found) {
+    if (found && takenFirst_.remove(found->id)) {
+        result = DeliveryResult::Delivered;  // its goods were taken a moment ago, with the burst's
+    } else if (!found) {
         JournalEntry entry = NewEntry(order, product);
         bool exists = false;
         const StoreResult started = p_.journal.Start(
@@ -238,6 +243,17 @@ DueWork Deliveries::RunDue(const ProductCache& products) {
         // button): one that left the list unshipped was closed or refunded, or shipped by hand.
         if (e.KeysMissing() > 0) {
             ++work.shortOfKeys;
+            continue;
+        }
+        // Off the list, it may have been refunded or closed since (the open platform can say;
+        // the pages cannot, and their source always answers yes).
+        const SubOrderCheck check = p_.orders.Check(OrderOf(e));
+        if (check.standing == SubOrderCheck::Standing::Stopped) {
+            work.stopped += Stop(e, check.why) ? 1 : 0;
+            continue;
+        }
+        if (check.standing == SubOrderCheck::Standing::Unknown) {
+            ++work.unchecked;
             continue;
         }
         const auto product = std::find_if(products.begin(), products.end(),

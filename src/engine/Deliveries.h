@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 #include "engine/EngineSeams.h"
 #include "engine/FillTemplates.h"
@@ -49,7 +50,22 @@ enum class DeliveryResult {
 struct DueWork {
     int retried = 0;  // sub-orders whose failed (or unfinished) steps ran again
     int shortOfKeys = 0;
-    int failed = 0;  // still failing after this attempt
+    int failed = 0;     // still failing after this attempt
+    int stopped = 0;    // refunded or closed meanwhile: what they owed is not sent
+    int unchecked = 0;  // the shop could not say whether they may still get it: next pass
+};
+
+// What confirming a whole trade (the open platform's way) came to.
+struct TradeShipment {
+    enum class Result {
+        Shipped,         // confirmed now (or Taobao had it shipped already)
+        AlreadyShipped,  // every sub-order's row says so: not asked again
+        Off,             // 淘宝发货开关 is off
+        NotReady,        // a sub-order has not got its goods: see why
+        Failed,          // the platform refused or did not answer: see why
+    };
+    Result result = Result::NotReady;
+    QString why;
 };
 
 // What an order would get, without taking, sending or writing anything.
@@ -88,7 +104,10 @@ class Deliveries {
     std::optional<DeliveryPlan> Plan(const OrderRecord& order, const ProductRecord& product);
 
     // A pass begins: the sub-orders it handles are not worked on twice in it.
-    void BeginPass() { handled_.clear(); }
+    void BeginPass() {
+        handled_.clear();
+        takenFirst_.clear();
+    }
     // The journal's own list: sub-orders that wait for keys, steps not run yet (the program
     // ended in the middle), failed steps whose time has come. Those the pass handled are left.
     // A sub-order's product is the first of `products` with its title, else the stored one.
@@ -97,6 +116,20 @@ class Deliveries {
     // chat past its point of no return cannot be known to have arrived: it waits for the seller
     // rather than being sent twice. A web-site row is looked for before it is written again.
     int ResumeInterrupted();
+
+    // The open platform ships a whole trade at once: once every sub-order of a trade (all of
+    // them listed now) has its row in the journal with all its keys, the trade is confirmed
+    // once and each sub-order's row records what came of it.
+    TradeShipment ShipTrade(const QList<OrderRecord>& subOrders);
+    // A burst of paid orders (the open platform's list or message service): every one of them
+    // not in the journal yet takes its goods and gets its row, all in one commit, before any is
+    // sent; Deliver then sends each as the first delivery it is. One flush to disk instead of one
+    // per order; after a crash either all of them have their goods or none.
+    void TakeGoodsFirst(const QList<std::pair<OrderRecord, ProductRecord>>& listed);
+    // A sub-order the shop now withholds for good (a refund asked for, a closed trade): what its
+    // row still owed (keys, failed or unfinished steps) is not sent; it waits for the seller.
+    // True when a row was stopped now.
+    bool StopSubOrder(const OrderRecord& order, const QString& why);
 
     // Sub-orders whose goods reached the buyer since start.
     qint64 SuccessCount() const { return successCount_; }
@@ -162,6 +195,9 @@ class Deliveries {
     // the step.
     bool SendEntryMail(JournalEntry& entry, const QString& to, const QStringList& claimFrom);
     void ConsignmentStep(JournalEntry& entry, bool listed);
+    // A wait the web pages and Qianniu need after a step; the open platform has none.
+    void FixedWait(int milliseconds);
+    bool Stop(JournalEntry& entry, const QString& why);
     bool ChatStep(JournalEntry& entry, bool resend = false);
     void CountStep(JournalEntry& entry);
     // Where the sub-order stands after its steps: done, tried again later, or waiting for the
@@ -187,6 +223,7 @@ class Deliveries {
     qint64 successCount_ = 0;
     QString lastStoreError_;
     QSet<qint64> handled_;
+    QSet<qint64> takenFirst_;  // rows TakeGoodsFirst wrote, not yet sent by Deliver
     qint64 activeId_ = 0;
 };
 

@@ -90,7 +90,7 @@ bool Deliveries::SendEntryMail(JournalEntry& entry, const QString& to,
     if (deliveryMail)
         entry.mail = outcome;
     Attempt(entry, stepname::kMail, outcome, to);
-    p_.clock.Delay(2000);
+    FixedWait(2000);
     return true;
 }
 
@@ -104,10 +104,22 @@ void Deliveries::ConsignmentStep(JournalEntry& entry, bool listed) {
             entry.consignment = {step::kOff, {}};
         return;
     }
+    // The open platform ships the whole trade, once every sub-order has its goods: ShipTrade.
+    if (p_.orders.Route() == OrderRoute::OpenPlatform)
+        return;
     const ConsignmentReply reply = p_.orders.ConfirmShipment(OrderOf(entry));
-    entry.consignment = {reply.answered ? step::kSent : step::kFailed, reply.text};
+    // Taobao's page says 发货成功 when it takes the shipment; any other answer is shown as a
+    // refusal. Either way the order leaving the list is what confirms it.
+    const QString answered =
+        reply.text.contains(QStringLiteral("成功")) ? step::kSent : step::kRefused;
+    entry.consignment = {reply.answered ? answered : step::kFailed, reply.text};
     Attempt(entry, stepname::kConsignment, entry.consignment);
     p_.clock.Delay(2000);
+}
+
+void Deliveries::FixedWait(int milliseconds) {
+    if (p_.orders.Route() == OrderRoute::WebPages)
+        p_.clock.Delay(milliseconds);
 }
 
 bool Deliveries::ChatStep(JournalEntry& entry, bool resend) {
@@ -135,7 +147,11 @@ bool Deliveries::ChatStep(JournalEntry& entry, bool resend) {
                                                Trim(p_.chat.WwcmdPath()), &why);
     entry.chat = typed ? StepOutcome{step::kTyped, {}} : StepOutcome{step::kFailed, why};
     Attempt(entry, stepname::kChat, entry.chat);
-    p_.clock.Delay(ChatWaitMs(entry.method));
+    // Qianniu needs the pause after a chat it typed; the pages wait after every chat.
+    if (typed)
+        p_.clock.Delay(ChatWaitMs(entry.method));
+    else
+        FixedWait(ChatWaitMs(entry.method));
     return true;
 }
 

@@ -11,16 +11,47 @@
 
 namespace fahuo {
 
+// Where the paid orders come from: the seller's web pages, or the Taobao Open Platform.
+enum class OrderRoute {
+    WebPages,      // read and consigned per sub-order, with the pages' fixed waits
+    OpenPlatform,  // a consignment ships the whole trade; a message service announces payments
+};
+
+// Whether a sub-order the journal still owes something may get it now.
+struct SubOrderCheck {
+    enum class Standing {
+        Deliverable,
+        Stopped,  // a refund was asked for, or the trade or sub-order was closed
+        Unknown,  // the shop could not be asked now: try again later
+    };
+    Standing standing = Standing::Deliverable;
+    QString why;  // Stopped and Unknown: in the seller's words
+};
+
 // What the deliveries need from the shop: the paid orders awaiting shipment, the shipment
-// confirmation, and keeping the seller's web login alive.
+// confirmation, and keeping the seller's web login alive. The web pages keep the defaults of
+// what only the open platform can do.
 class OrderSource {
   public:
     virtual ~OrderSource() = default;
     virtual OrderListRead ReadOrderList() = 0;
-    // Taobao's answer is all there is: the order leaving the list at the next pass is what
-    // confirms the shipment.
+    // The pages' answer is all there is: the order leaving the list at the next pass is what
+    // confirms the shipment. The open platform ships the order's whole trade and says so.
     virtual ConsignmentReply ConfirmShipment(const OrderRecord& order) = 0;
     virtual void RefreshBrowser() = 0;
+
+    virtual OrderRoute Route() const { return OrderRoute::WebPages; }
+    // The trades paid since the last call, as announced by the message service, read as the list
+    // is; nothing from the pages.
+    virtual OrderListRead ReadNewlyPaid() { return {OrderPageState::NoOrders, {}, {}, {}, {}}; }
+    // The sub-orders of these order numbers are in the journal (or were decided on): what
+    // announced them need not come again.
+    virtual void NewlyPaidHandled(const QStringList& orderNumbers) { Q_UNUSED(orderNumbers); }
+    // Asked before the journal's own list sends what a sub-order that left the list still owed.
+    virtual SubOrderCheck Check(const OrderRecord& order) {
+        Q_UNUSED(order);
+        return {};
+    }
 };
 
 // The key list views, refreshed after a delivery took keys so the seller sees the stock left.

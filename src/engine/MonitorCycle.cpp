@@ -1,5 +1,6 @@
 #include "engine/MonitorCycle.h"
 
+#include <QHash>
 #include <algorithm>
 #include <limits>
 
@@ -28,6 +29,8 @@ QString OrderReadText(const OrderListRead& read) {
             return QStringLiteral("未登录淘宝");
         case OrderPageState::Unrecognised:
             return QStringLiteral("订单页无法识别");
+        case OrderPageState::AuthorisationLost:
+            return QStringLiteral("开放平台授权已失效");
         case OrderPageState::ReadFailed:
             break;
     }
@@ -60,12 +63,16 @@ void MonitorCycle::RunMonitorCycle() {
 
 OrderListRead MonitorCycle::ReadOrders() {
     RebuildProductCache();
-    clock_.Delay(500);
-    orders_.RefreshBrowser();
-    clock_.Delay(1000);
+    // The pages need the browser's login kept fresh, and their pauses; the open platform neither.
+    if (orders_.Route() == OrderRoute::WebPages) {
+        clock_.Delay(500);
+        orders_.RefreshBrowser();
+        clock_.Delay(1000);
+    }
     OrderListRead read = orders_.ReadOrderList();
     orderList_ = read.orders;
-    clock_.Delay(500);
+    if (orders_.Route() == OrderRoute::WebPages)
+        clock_.Delay(500);
     return read;
 }
 
@@ -86,6 +93,7 @@ QList<qsizetype> MonitorCycle::MatchOrders() {
 }
 
 PassRecord MonitorCycle::RunPass() {
+    controls_.SetText(kPassLabel, QStringLiteral("正在扫描…"));
     const OrderListRead read = ReadOrders();
     DeliveryJournal& journal = deliveries_.journal();
     deliveries_.BeginPass();
@@ -93,123 +101,207 @@ PassRecord MonitorCycle::RunPass() {
         deliveries_.ResumeInterrupted();
         resumed_ = true;
     }
-    int confirmed = 0;
-    // Only a list that was really read tells which sub-orders have left it.
-    if (ListWasRead(read.state)) {
+    FollowAuthorisation(read);
+    Work work;
+    // Only a list that was really read tells which sub-orders have left it. The open platform
+    // says itself whether a trade was shipped.
+    if (ListWasRead(read.state) && orders_.Route() == OrderRoute::WebPages) {
         QList<SubOrderKey> listed;
         for (const OrderRecord& o : read.orders)
             listed.append({o.orderNumber, o.orderId});
-        confirmed = journal.ConfirmConsignments(listed, FormatDateTime(clock_.Now()));
+        work.confirmed = journal.ConfirmConsignments(listed, FormatDateTime(clock_.Now()));
     }
+    DeliverListed(read, work);
+    // The journal's own list: failed steps whose time has come, steps left unfinished.
+    const DueWork due =
+        stopping_ || !journal.Ready() ? DueWork{} : deliveries_.RunDue(productCache_);
+    const PassRecord pass = Log(read, work, due, false);
+    // The stock is counted after a pass that took keys, and otherwise once a minute: a short
+    // interval must not turn the counting into the cycle's main work.
+    if (work.delivered + work.completed + work.resumed > 0 || lastStockCheckMs_ < 0 ||
+        clock_.UptimeMs() - lastStockCheckMs_ >= 60000)
+        ShowStock();
+    return pass;
+}
 
-    int delivered = 0, listedAgain = 0, resumed = 0, completed = 0, shortOfKeys = 0, conflicts = 0,
-        unnumbered = 0, storeFailed = 0, unmatched = 0, unrecorded = 0;
-    QString storeError;
+void MonitorCycle::DeliverListed(const OrderListRead& read, Work& work) {
+    const bool wholeTrades = orders_.Route() == OrderRoute::OpenPlatform;
+    QHash<QString, QList<WithheldOrder>> withheld;
+    for (const WithheldOrder& w : read.withheld) {
+        withheld[w.order.orderNumber].append(w);
+        if (!w.forGood)
+            continue;
+        ++work.withheld;
+        if (deliveries_.StopSubOrder(w.order, w.why))
+            ++work.stopped;
+    }
     const QList<qsizetype> matches = MatchOrders();
+    if (wholeTrades) {
+        QList<std::pair<OrderRecord, ProductRecord>> matched;
+        for (qsizetype i = 0; i < matches.size(); ++i) {
+            if (matches[i] >= 0)
+                matched.append({orderList_[i], productCache_[matches[i]]});
+        }
+        deliveries_.TakeGoodsFirst(matched);
+    }
+    QList<DeliveryResult> results(matches.size(), DeliveryResult::NotAMethod);
     for (qsizetype i = 0; i < matches.size() && !stopping_; ++i) {
         // Copies: a window event inside a delivery's waits must not pull the records away.
         const OrderRecord order = orderList_[i];
         const qsizetype matched = matches[i];
         if (matched < 0) {
-            ++unmatched;
+            ++work.unmatched;
+            work.unmatchedOrders.append(order);
         } else {
             const ProductRecord product = productCache_[matched];
             const DeliveryResult result = deliveries_.Deliver(order, product);
+            results[i] = result;
             // Sent, but its outcome could not be written down: the seller must hear of it.
             if (result != DeliveryResult::StoreFailed && !deliveries_.LastStoreError().isEmpty()) {
-                ++unrecorded;
-                storeError = deliveries_.LastStoreError();
+                ++work.unrecorded;
+                work.storeError = deliveries_.LastStoreError();
             }
             switch (result) {
                 case DeliveryResult::Delivered:
-                    ++delivered;
+                    ++work.delivered;
                     break;
                 case DeliveryResult::Listed:
-                    ++listedAgain;
+                    ++work.listedAgain;
                     break;
                 case DeliveryResult::Resumed:
-                    ++resumed;
+                    ++work.resumed;
                     break;
                 case DeliveryResult::Completed:
-                    ++completed;
+                    ++work.completed;
                     break;
                 case DeliveryResult::Short:
-                    ++shortOfKeys;
+                    ++work.shortOfKeys;
                     break;
                 case DeliveryResult::Conflict:
-                    ++conflicts;
+                    ++work.conflicts;
                     break;
                 case DeliveryResult::NoOrderNumber:
-                    ++unnumbered;
+                    ++work.unnumbered;
                     break;
                 case DeliveryResult::StoreFailed:
-                    ++storeFailed;
-                    storeError = deliveries_.LastStoreError();
+                    ++work.storeFailed;
+                    work.storeError = deliveries_.LastStoreError();
                     break;
                 case DeliveryResult::NotAMethod:
-                    ++unmatched;
+                    ++work.unmatched;
+                    work.unmatchedOrders.append(order);
                     break;
             }
         }
         clock_.ProcessEvents();
     }
-    // The journal's own list: failed steps whose time has come, steps left unfinished.
-    const DueWork due =
-        stopping_ || !journal.Ready() ? DueWork{} : deliveries_.RunDue(productCache_);
+    if (!wholeTrades || stopping_)
+        return;
+    // The trades are confirmed once every buyer of the read has the goods: in a burst of
+    // payments the last mail does not wait for the confirmations of the trades before it.
+    QStringList tradeOrder;
+    QHash<QString, QList<qsizetype>> trades;
+    for (qsizetype i = 0; i < orderList_.size(); ++i) {
+        QList<qsizetype>& subOrders = trades[orderList_[i].orderNumber];
+        if (subOrders.isEmpty())
+            tradeOrder.append(orderList_[i].orderNumber);
+        subOrders.append(i);
+    }
+    for (const QString& number : std::as_const(tradeOrder)) {
+        if (stopping_)
+            return;
+        ShipTrade(number, trades.value(number), matches, results, withheld.value(number), work);
+        clock_.ProcessEvents();
+    }
+    // A trade of withheld sub-orders alone was decided on when none is withheld only this time.
+    for (auto it = withheld.cbegin(); it != withheld.cend(); ++it) {
+        if (trades.contains(it.key()))
+            continue;
+        if (std::all_of(it->cbegin(), it->cend(), [](const WithheldOrder& w) { return w.forGood; }))
+            work.handled.append(it.key());
+    }
+}
 
+PassRecord MonitorCycle::Log(const OrderListRead& read, const Work& w, const DueWork& due,
+                             bool newlyPaid) {
     PassRecord pass;
     pass.time = FormatDateTime(clock_.Now());
-    pass.outcome = OrderReadText(read);
+    pass.outcome = (newlyPaid ? QStringLiteral("付款消息：") : QString()) + OrderReadText(read);
     pass.orders = int(read.orders.size());
+    pass.newlyPaid = newlyPaid;
+    pass.read = read.state;
+    pass.unmatched = w.unmatchedOrders;
     QStringList did;
-    if (delivered)
-        did.append(QStringLiteral("新发货%1单").arg(delivered));
-    if (completed)
-        did.append(QStringLiteral("补发缺货%1单").arg(completed));
-    if (listedAgain)
-        did.append(QStringLiteral("仍在列表里%1单（只再次确认发货）").arg(listedAgain));
-    if (resumed + due.retried)
-        did.append(QStringLiteral("接着发货或重试%1单").arg(resumed + due.retried));
-    if (confirmed)
-        did.append(QStringLiteral("确认已发货%1单").arg(confirmed));
-    if (shortOfKeys + due.shortOfKeys)
-        did.append(QStringLiteral("缺货%1单，等补货").arg(shortOfKeys + due.shortOfKeys));
-    if (conflicts)
-        did.append(QStringLiteral("订单信息对不上%1单，没有发货").arg(conflicts));
-    if (unmatched)
-        did.append(QStringLiteral("没有对应产品%1单").arg(unmatched));
-    if (unnumbered)
-        did.append(QStringLiteral("没有订单编号%1单，无法发货").arg(unnumbered));
-    if (storeFailed)
+    if (w.delivered)
+        did.append(QStringLiteral("新发货%1单").arg(w.delivered));
+    if (w.completed)
+        did.append(QStringLiteral("补发缺货%1单").arg(w.completed));
+    if (w.listedAgain)
+        did.append(QStringLiteral("仍在列表里%1单（只再次确认发货）").arg(w.listedAgain));
+    if (w.resumed + due.retried)
+        did.append(QStringLiteral("接着发货或重试%1单").arg(w.resumed + due.retried));
+    if (w.confirmed)
+        did.append(QStringLiteral("确认已发货%1单").arg(w.confirmed));
+    if (w.shortOfKeys + due.shortOfKeys)
+        did.append(QStringLiteral("缺货%1单，等补货").arg(w.shortOfKeys + due.shortOfKeys));
+    if (w.conflicts)
+        did.append(QStringLiteral("订单信息对不上%1单，没有发货").arg(w.conflicts));
+    if (w.unmatched)
+        did.append(QStringLiteral("没有对应产品%1单").arg(w.unmatched));
+    if (w.unnumbered)
+        did.append(QStringLiteral("没有订单编号%1单，无法发货").arg(w.unnumbered));
+    if (w.storeFailed)
         did.append(QStringLiteral("本地数据库写入失败%1单，未发货，下次扫描再试（%2）")
-                       .arg(storeFailed)
-                       .arg(storeError));
-    if (unrecorded)
+                       .arg(w.storeFailed)
+                       .arg(w.storeError));
+    if (w.unrecorded)
         did.append(
-            QStringLiteral("%1单发送时写本地数据库出错（%2）").arg(unrecorded).arg(storeError));
+            QStringLiteral("%1单发送时写本地数据库出错（%2）").arg(w.unrecorded).arg(w.storeError));
+    if (w.tradesShipped)
+        did.append(QStringLiteral("开放平台确认发货%1笔交易").arg(w.tradesShipped));
+    if (w.tradesFailed)
+        did.append(QStringLiteral("开放平台确认发货失败%1笔交易（%2）")
+                       .arg(w.tradesFailed)
+                       .arg(w.shipError));
+    if (!w.unconfirmed.isEmpty())
+        did.append(QStringLiteral("%1笔交易没有确认发货：%2")
+                       .arg(w.unconfirmed.size())
+                       .arg(w.unconfirmed.mid(0, 3).join(QStringLiteral("，")) +
+                            (w.unconfirmed.size() > 3 ? QStringLiteral("等") : QString())));
+    if (w.withheld)
+        did.append(QStringLiteral("退款中或已关闭的子订单%1个，不发货").arg(w.withheld));
+    if (w.stopped + due.stopped)
+        did.append(
+            QStringLiteral("%1单买家退款或交易关闭，不再自动发货").arg(w.stopped + due.stopped));
+    if (due.unchecked)
+        did.append(QStringLiteral("%1单没能向淘宝核对是否退款，下次再试").arg(due.unchecked));
     if (read.state == OrderPageState::ReadFailed && !read.error.isEmpty())
         did.append(read.error);
+    did += read.notes;
     pass.note = did.isEmpty() ? QStringLiteral("没有要发的订单") : did.join(QStringLiteral("；"));
     // Told once when the store starts failing, not at every pass while it goes on.
-    const bool storeFailing = storeFailed + unrecorded > 0;
+    const bool storeFailing = w.storeFailed + w.unrecorded > 0;
+    if (storeFailing)
+        pass.storeError = w.storeError;
     if (storeFailing && !storeFailing_)
         deliveries_.dialogs().ShowNotice(
             QStringLiteral(
                 "本地数据库MDBfahuo.mdb写不进去，取不了卡密的订单没有发货，下次扫描再试："
                 "%1。请关掉占用它的程序，或检查文件夹能否写入。")
-                .arg(storeError));
+                .arg(w.storeError));
     storeFailing_ = storeFailing;
     passes_.append(pass);
     if (passes_.size() > kPassesKept)
         passes_.removeFirst();
+    const QString what = newlyPaid ? QStringLiteral("付款消息") : QStringLiteral("上次扫描");
     controls_.SetText(kPassLabel,
-                      QStringLiteral("上次扫描 %1 %2").arg(pass.time.mid(11), pass.outcome) +
-                          (storeFailed ? QStringLiteral("，本地数据库写入失败") : QString()));
-    // The stock is counted after a pass that took keys, and otherwise once a minute: a short
-    // interval must not turn the counting into the cycle's main work.
-    if (delivered + completed + resumed > 0 || lastStockCheckMs_ < 0 ||
-        clock_.UptimeMs() - lastStockCheckMs_ >= 60000)
-        ShowStock();
+                      QStringLiteral("%1 %2 %3").arg(what, pass.time.mid(11), OrderReadText(read)) +
+                          (w.storeFailed ? QStringLiteral("，本地数据库写入失败") : QString()) +
+                          (w.unconfirmed.isEmpty()
+                               ? QString()
+                               : QStringLiteral("，交易未确认发货：") + w.unconfirmed.first()));
+    if (passDone_)
+        passDone_(pass);
     return pass;
 }
 
@@ -241,17 +333,15 @@ int MonitorCycle::ShowStock() {
     DeliveryJournal& journal = deliveries_.journal();
     const qint64 threshold = journal.StockThreshold();
     int low = 0;
-    for (const StockLine& line : journal.Stock()) {
+    const QList<StockLine> stock = journal.Stock();
+    for (const StockLine& line : stock) {
         if (line.unused < threshold)
             ++low;
     }
     controls_.SetText(kStockLabel, low ? QStringLiteral("库存不足：%1").arg(low) : QString());
+    if (stockCounted_)
+        stockCounted_(stock, threshold);
     return low;
-}
-
-void MonitorCycle::PauseAfterPass() {
-    const qint64 pause = TextToInteger(controls_.Text(QStringLiteral("编辑框_发后延迟")));
-    clock_.Delay(int(std::clamp<qint64>(pause, 0, std::numeric_limits<int>::max())));
 }
 
 void MonitorCycle::RebuildProductCache() {

@@ -42,7 +42,8 @@ JournalPage::JournalPage(Controls& controls, UserDialogs& dialogs, Clock& clock,
       cycle_(cycle),
       journal_(deliveries.journal()),
       stock_(StockColumns()),
-      passes_(PassColumns()) {}
+      passes_(PassColumns()),
+      unmatched_(UnmatchedColumns()) {}
 
 const QList<ViewColumn>& JournalPage::StockColumns() {
     static const QList<ViewColumn> columns = {{QStringLiteral("产品"), 118, {}},
@@ -56,6 +57,13 @@ const QList<ViewColumn>& JournalPage::PassColumns() {
                                               {QStringLiteral("结果"), 64, {}},
                                               {QStringLiteral("订单"), 32, {}},
                                               {QStringLiteral("做了什么"), 260, {}}};
+    return columns;
+}
+
+const QList<ViewColumn>& JournalPage::UnmatchedColumns() {
+    static const QList<ViewColumn> columns = {{QStringLiteral("宝贝标题"), 120, {}},
+                                              {QStringLiteral("订单编号"), 66, {}},
+                                              {QStringLiteral("买家"), 48, {}}};
     return columns;
 }
 
@@ -78,6 +86,11 @@ ControlActions JournalPage::Actions() {
         {kExport, Event::Clicked, [this] { Export(); }},
         {kBackup, Event::Clicked, [this] { Backup(); }},
         {kSaveThreshold, Event::Clicked, [this] { SaveThreshold(); }},
+        {kCopyTitle, Event::Clicked, [this] { CopyUnmatchedTitle(); }},
+        // Enter in a filter box runs 查询.
+        {kOrderBox, Event::Entered, [this] { ApplyFilter(); }},
+        {kBuyerBox, Event::Entered, [this] { ApplyFilter(); }},
+        {kProductBox, Event::Entered, [this] { ApplyFilter(); }},
     };
 }
 
@@ -90,6 +103,7 @@ void JournalPage::Open() {
 
 void JournalPage::PassDone() {
     RefreshPasses();
+    RefreshUnmatched();
     journal_.Update();
     ShowCount();
     RefreshStock();
@@ -189,9 +203,8 @@ void JournalPage::ResendMail() {
         Show(*after);
         // To another address the outcome is in the history; the delivery's own mail stays.
         const QList<StepAttempt> history = deliveries_.journal().History(entry.id);
-        dialogs_.ShowMessage(
-            QStringLiteral("重发邮件：") +
-            (history.isEmpty() ? StepText(after->mail) : StepText(history.last().outcome)));
+        dialogs_.ShowMessage(history.isEmpty() ? StepText(stepname::kMail, after->mail)
+                                               : StepText(stepname::kMail, history.last().outcome));
     });
 }
 
@@ -201,7 +214,7 @@ void JournalPage::ResendChat() {
         if (!after)
             return;
         Show(*after);
-        dialogs_.ShowMessage(QStringLiteral("重发千牛：") + StepText(after->chat));
+        dialogs_.ShowMessage(StepText(stepname::kChat, after->chat));
     });
 }
 
@@ -224,8 +237,8 @@ void JournalPage::DeliverMissingKeys() {
                         .arg(taken)
                         .arg(after->KeysMissing()));
             else
-                dialogs_.ShowMessage(QStringLiteral("补发了%1个卡密。邮件：").arg(taken) +
-                                     StepText(after->mail));
+                dialogs_.ShowMessage(QStringLiteral("补发了%1个卡密。").arg(taken) +
+                                     StepText(stepname::kMail, after->mail));
         } else if (const QString error = deliveries_.LastStoreError(); !error.isEmpty()) {
             dialogs_.ShowMessage(QStringLiteral("补发失败，本地数据库：%1").arg(error));
         } else {
@@ -298,6 +311,30 @@ void JournalPage::RefreshStock() {
         low.append(line.unused < threshold);
     }
     stock_.SetRows(rows, low);
+}
+
+void JournalPage::RefreshUnmatched() {
+    const QList<PassRecord>& passes = cycle_.passes();
+    QList<QStringList> rows;
+    if (!passes.isEmpty()) {
+        for (const OrderRecord& order : passes.last().unmatched)
+            rows.append({order.itemTitle, order.orderNumber, order.buyerNick});
+    }
+    unmatched_.SetRows(rows, QList<bool>(rows.size(), true));
+    controls_.SetText(kUnmatchedLabel, rows.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral("没有对应产品：%1").arg(rows.size()));
+}
+
+void JournalPage::CopyUnmatchedTitle() {
+    const int row = controls_.SelectedRow(view::kUnmatched);
+    const QList<QStringList>& rows = unmatched_.rows();
+    if (row < 0 || row >= rows.size()) {
+        dialogs_.ShowMessage(
+            QStringLiteral("请先在“没有对应产品的订单”里点一下要复制标题的订单。"));
+        return;
+    }
+    dialogs_.SetClipboardText(rows.at(row).first());
 }
 
 void JournalPage::RefreshPasses() {

@@ -34,6 +34,8 @@ inline const QString kThresholdBox = QStringLiteral("编辑框_库存下限");
 inline const QString kSaveThreshold = QStringLiteral("按钮_保存库存下限");
 inline const QString kPassLabel = QStringLiteral("标签_扫描结果");
 inline const QString kStockLabel = QStringLiteral("标签_库存提醒");
+inline const QString kUnmatchedLabel = QStringLiteral("标签_没有对应产品");
+inline const QString kCopyTitle = QStringLiteral("按钮_复制标题");
 }  // namespace journal_page
 
 // The eighth page: the journal of deliveries with its filters, the selected order's details and
@@ -49,16 +51,19 @@ class JournalPage {
 
     static const QList<ViewColumn>& StockColumns();
     static const QList<ViewColumn>& PassColumns();
+    static const QList<ViewColumn>& UnmatchedColumns();
 
     JournalTableModel* JournalModel() { return &journal_; }
     TextTableModel* StockModel() { return &stock_; }
     TextTableModel* PassModel() { return &passes_; }
+    TextTableModel* UnmatchedModel() { return &unmatched_; }
 
     ControlActions Actions();
 
     // Once the store is open: the threshold into its box, the three lists filled.
     void Open();
-    // After each pass of the monitor cycle: new and changed orders, the stock, the pass log.
+    // After each pass of the monitor cycle: new and changed orders, the stock, the pass log and
+    // the orders whose title matches no product (listed, and counted in red in the strip).
     void PassDone();
     // After keys were added, taken or deleted: the stock here and in the status strip.
     void KeysChanged();
@@ -74,6 +79,9 @@ class JournalPage {
     void SaveThreshold();
     void RefreshStock();
     void RefreshPasses();
+    void RefreshUnmatched();
+    // 复制标题: the selected unmatched order's title to the clipboard, for a product of it.
+    void CopyUnmatchedTitle();
 
   private:
     // The selected order as the journal holds it now; nullopt (and the seller told) when none
@@ -97,6 +105,7 @@ class JournalPage {
     JournalTableModel journal_;
     TextTableModel stock_;
     TextTableModel passes_;
+    TextTableModel unmatched_;
     bool busy_ = false;
 };
 

@@ -128,15 +128,18 @@ class KeyPageHandlers {
         return {QStringLiteral("产品"), kKey, QStringLiteral("使用"), QStringLiteral("买家")};
     }
 
-    QStringList EditorValues(bool trimKey) const {
-        const Controls& in = c_.controls;
-        QString key = in.Text(page_.keyBox);
+    // The boxes' texts; for an add, a box still showing its hint counts as empty.
+    QStringList EditorValues(bool trimKey, bool hintsEmpty = false) const {
+        auto text = [&](const QString& box) {
+            return hintsEmpty ? c_.Typed(box) : c_.controls.Text(box);
+        };
+        QString key = text(page_.keyBox);
         if (trimKey)
             key = Trim(key);
-        QStringList values{Trim(in.Text(page_.productBox)), key};
+        QStringList values{Trim(text(page_.productBox)), key};
         if (HasPeriod())
-            values.append(in.Text(page_.periodBox));
-        values << in.Text(page_.stateBox) << in.Text(page_.buyerBox);
+            values.append(text(page_.periodBox));
+        values << c_.controls.Text(page_.stateBox) << text(page_.buyerBox);
         return values;
     }
 
@@ -147,10 +150,18 @@ class KeyPageHandlers {
         return false;
     }
 
+    // A key nobody typed (the box still reads "卡密") is refused as an empty one, and a key
+    // without a product could never be delivered.
     void Add() {
         if (!StateChosen())
             return;
-        c_.Report(c_.store.Insert(page_.table, Columns(), EditorValues(false)), page_.view,
+        const QStringList values = EditorValues(false, true);
+        if (values.first().isEmpty() && !values.at(1).isEmpty()) {
+            c_.dialogs.ShowMessage(
+                QStringLiteral("添加记录失败！产品没有填写：请从淘宝复制宝贝标题过来，或点获取"));
+            return;
+        }
+        c_.Report(c_.store.Insert(page_.table, Columns(), values), page_.view,
                   QStringLiteral("添加记录成功"), page_.addFailedMessage);
     }
 
@@ -190,13 +201,13 @@ class KeyPageHandlers {
     }
 
     void DeleteSelected() {
-        c_.Report(c_.DeleteSelected(page_.table, page_.view), page_.view,
-                  QStringLiteral("删除数据成功"), page_.deleteFailedMessage);
+        c_.DeleteSelectedRows(page_.table, page_.view, QStringLiteral("删除数据成功"),
+                              page_.deleteFailedMessage);
     }
 
     void DeleteAll() {
-        c_.Report(c_.store.DeleteAll(page_.table), page_.view, QStringLiteral("删除数据成功"),
-                  QStringLiteral("删除数据失败！@"));
+        c_.DeleteAllRows(page_.table, page_.view, QStringLiteral("删除数据成功"),
+                         QStringLiteral("删除数据失败！@"));
     }
 
     void Export(const std::optional<StoreCondition>& where, const QString& baseName) {

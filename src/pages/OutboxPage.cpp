@@ -33,8 +33,12 @@ class OutboxPage {
                 in.Text(kServerBox), in.Text(kPortBox)};
     }
 
+    // A box still showing its hint ("发件箱", "密码") counts as empty: such a mailbox is refused.
     void Add() {
-        c_.Report(c_.store.Insert(table::kOutbox, Columns(), EditorValues()), view::kOutbox,
+        const QStringList values = {Trim(c_.Typed(kProductBox)), c_.Typed(kAddressBox),
+                                    c_.Typed(kPasswordBox), c_.Typed(kServerBox),
+                                    c_.Typed(kPortBox)};
+        c_.Report(c_.store.Insert(table::kOutbox, Columns(), values), view::kOutbox,
                   QStringLiteral("添加记录成功"),
                   QStringLiteral("添加记录失败！邮箱不能重复，也不能空"));
     }
@@ -67,14 +71,15 @@ class OutboxPage {
                   QStringLiteral("更改数据失败！邮箱不能重复，也不能空"));
     }
 
-    void Deleted(const StoreResult& result) {
-        c_.Report(result, view::kOutbox, QStringLiteral("删除数据成功"),
-                  QStringLiteral("删除数据失败！@"));
+    void DeleteSelected() {
+        c_.DeleteSelectedRows(table::kOutbox, view::kOutbox, QStringLiteral("删除数据成功"),
+                              QStringLiteral("删除数据失败！@"));
     }
 
-    void DeleteSelected() { Deleted(c_.DeleteSelected(table::kOutbox, view::kOutbox)); }
-
-    void DeleteAll() { Deleted(c_.store.DeleteAll(table::kOutbox)); }
+    void DeleteAll() {
+        c_.DeleteAllRows(table::kOutbox, view::kOutbox, QStringLiteral("删除数据成功"),
+                         QStringLiteral("删除数据失败！@"));
+    }
 
     // Lines in the form the paste reads, so an exported file can be pasted back.
     void Export() {

@@ -28,10 +28,12 @@ class ProductEditor {
   public:
     explicit ProductEditor(PageContext& context) : c_(context) {}
 
-    QStringList EditorValues() const {
+    // The boxes' texts; for an add, a box still showing its hint ("钱1", "下载地址") counts as
+    // empty, so a title nobody typed is refused.
+    QStringList EditorValues(bool hintsEmpty = false) const {
         QStringList values;
         for (int k = 1; k <= ProductColumnNames().size(); ++k)
-            values.append(c_.controls.Text(FieldBox(k)));
+            values.append(hintsEmpty ? c_.Typed(FieldBox(k)) : c_.controls.Text(FieldBox(k)));
         values[0] = Trim(values[0]);
         return values;
     }
@@ -46,7 +48,7 @@ class ProductEditor {
     void Add() {
         if (!MethodChosen())
             return;
-        c_.Report(c_.store.Insert(table::kProducts, ProductColumnNames(), EditorValues()),
+        c_.Report(c_.store.Insert(table::kProducts, ProductColumnNames(), EditorValues(true)),
                   view::kProducts, QStringLiteral("添加记录成功"),
                   QStringLiteral("添加记录失败！产品不能重复也不能为空！"));
     }
@@ -63,14 +65,15 @@ class ProductEditor {
                   QStringLiteral("更改数据失败!产品名称不能重复也不能空"));
     }
 
-    void Deleted(const StoreResult& result) {
-        c_.Report(result, view::kProducts, QStringLiteral("删除数据成功"),
-                  QStringLiteral("删除数据失败！@"));
+    void DeleteSelected() {
+        c_.DeleteSelectedRows(table::kProducts, view::kProducts, QStringLiteral("删除数据成功"),
+                              QStringLiteral("删除数据失败！@"));
     }
 
-    void DeleteSelected() { Deleted(c_.DeleteSelected(table::kProducts, view::kProducts)); }
-
-    void DeleteAll() { Deleted(c_.store.DeleteAll(table::kProducts)); }
+    void DeleteAll() {
+        c_.DeleteAllRows(table::kProducts, view::kProducts, QStringLiteral("删除数据成功"),
+                         QStringLiteral("删除数据失败！@"));
+    }
 
     void ApplyMethod(const MethodFields& m, bool fromRow) {
         Controls& out = c_.controls;
@@ -101,12 +104,16 @@ class ProductEditor {
             c_.controls.SetText(FieldBox(k), c_.controls.Cell(view::kProducts, row, k));
     }
 
+    // Asks first; the boxes are read once the seller has answered.
+    void RenameClicked() {
+        c_.AskThen(
+            {QStringLiteral("真的要替换么？不可恢复的啦，用新的产品名？"), QStringLiteral("提示")},
+            [this] { Rename(); });
+    }
+
     // Moves a title in all four tables in one transaction: all of them or, when one is
     // refused (the new title is a product already) or the store cannot be written, none.
     void Rename() {
-        if (!c_.dialogs.AskYesNo(QStringLiteral("真的要替换么？不可恢复的啦，用新的产品名？"),
-                                 QStringLiteral("提示")))
-            return;
         const QString old = Trim(c_.controls.Text(QStringLiteral("编辑框_产品旧")));
         const QString now = Trim(c_.controls.Text(QStringLiteral("编辑框_产品新")));
         if (old.isEmpty() || now.isEmpty()) {
@@ -170,7 +177,7 @@ ControlActions ProductEditorActions(PageContext& context) {
          [&context] { context.dialogs.SetClipboardText(Trim(context.controls.Text(kTitleBox))); }},
         {QStringLiteral("按钮12"), E::Clicked,
          [&context] { context.controls.SetText(kTitleBox, context.dialogs.ClipboardText()); }},
-        {QStringLiteral("按钮4"), E::Clicked, [e] { e->Rename(); }},
+        {QStringLiteral("按钮4"), E::Clicked, [e] { e->RenameClicked(); }},
         {kMethodBox, E::ItemChosen, [e] { e->MethodChosenInCombo(); }},
         {view::kProducts, E::RowClicked, [e] { e->RowSelected(); }},
     };

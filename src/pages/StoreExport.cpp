@@ -44,7 +44,9 @@ bool WriteExportUtf8(PageContext& context, const QByteArray& lines, const QStrin
     }
     if (!file.commit())
         return false;
-    QString message = name + QStringLiteral("导出完毕，保存在软件文件夹中");
+    // The folder named as it is: with --data-dir it is not the program's.
+    QString message = name + QStringLiteral("导出完毕，保存在文件夹：") +
+                      QDir::toNativeSeparators(QDir(context.store.DataDir()).absolutePath());
     if (!gbk)
         message += QStringLiteral("（其中有GBK表示不了的字符，文件已存为UTF-8）");
     context.dialogs.ShowMessage(message);

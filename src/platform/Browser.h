@@ -16,6 +16,8 @@ class Browser {
     virtual void Reload() = 0;
     virtual QUrl CurrentUrl() const = 0;
     virtual void Hide() = 0;
+    // Shows it again over what it covered, for the seller to log in once more.
+    virtual void Show() = 0;
     virtual bool IsHidden() const = 0;
     // Puts a cookie that a response of the program set into the browser's own store, or takes
     // one out, so both keep the same login.

@@ -16,6 +16,9 @@ class Clock {
     virtual void ProcessEvents() = 0;
     // The current local date-time.
     virtual QDateTime Now() const = 0;
+    // The current moment in UTC, read without the computer's zone data: a peer that checks our
+    // clock (the open platform's timestamps) needs it right whatever the zone settings say.
+    virtual QDateTime NowUtc() const = 0;
     // Milliseconds since some fixed start, never going back.
     virtual qint64 UptimeMs() const = 0;
 };

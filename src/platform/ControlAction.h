@@ -14,6 +14,7 @@ struct ControlAction {
         RowClicked,  // a row of a list view clicked or selected
         ItemChosen,  // an item of a combo box's drop-down list chosen
         Shown,       // a page of the tab control brought to the front (or the window shown on it)
+        Entered,     // Enter pressed in an edit box
     };
     QString control;
     Event event = Event::Clicked;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,13 @@ class Controls {
     // List views: rows as shown, columns counted from 0, the selected row or -1.
     virtual int RowCount(const QString& view) const = 0;
     virtual QString Cell(const QString& view, int row, int column) const = 0;
+    // The selected row; with several selected, the one the seller clicked last.
     virtual int SelectedRow(const QString& view) const = 0;
+    // Every selected row, in row order.
+    virtual QList<int> SelectedRows(const QString& view) const {
+        const int row = SelectedRow(view);
+        return row < 0 ? QList<int>() : QList<int>{row};
+    }
 
     // Text of a column of the selected row; empty when no row is selected.
     QString SelectedCell(const QString& view, int column) const {

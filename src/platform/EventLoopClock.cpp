@@ -33,6 +33,10 @@ QDateTime EventLoopClock::Now() const {
     return QDateTime::currentDateTime();
 }
 
+QDateTime EventLoopClock::NowUtc() const {
+    return QDateTime::currentDateTimeUtc();
+}
+
 qint64 EventLoopClock::UptimeMs() const {
     return uptime_.elapsed();
 }

@@ -13,6 +13,7 @@ class EventLoopClock : public Clock {
     bool Delay(int milliseconds) override;
     void ProcessEvents() override;
     QDateTime Now() const override;
+    QDateTime NowUtc() const override;
     qint64 UptimeMs() const override;
 
   private:

@@ -25,9 +25,18 @@ class MemoryControls : public Controls {
     int RowCount(const QString& view) const override;
     QString Cell(const QString& view, int row, int column) const override;
     int SelectedRow(const QString& view) const override;
+    QList<int> SelectedRows(const QString& view) const override;
 
     void SetView(const QString& view, QAbstractItemModel* model) { views_[view] = model; }
-    void Select(const QString& view, int row) { selected_[view] = row; }
+    void Select(const QString& view, int row) {
+        selected_[view] = row;
+        several_.remove(view);
+    }
+    // Several rows, as with Ctrl held; the last one is the row clicked last.
+    void SelectRows(const QString& view, const QList<int>& rows) {
+        selected_[view] = rows.isEmpty() ? -1 : rows.last();
+        several_[view] = rows;
+    }
 
   private:
     QHash<QString, QString> texts_;
@@ -36,6 +45,7 @@ class MemoryControls : public Controls {
     QHash<QString, QStringList> items_;
     QHash<QString, QPointer<QAbstractItemModel>> views_;
     QHash<QString, int> selected_;
+    QHash<QString, QList<int>> several_;
 };
 
 }  // namespace fahuo

@@ -1,23 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace fahuo {
 
+// A question with 是 and 否. The default button is also what Esc or closing the box answers.
+struct Question {
+    QString text;
+    QString title;  // empty: the program's name
+    bool yesByDefault = false;
+};
+
 // What the seller is shown or asked, and the clipboard: the window shows real message boxes,
-// tests answer them.
+// tests answer them. Nothing here waits for the seller: every call returns at once, so no box
+// left open holds up the deliveries.
 class UserDialogs {
   public:
     virtual ~UserDialogs() = default;
 
-    // A message box with one OK button under the program's name; returns when the seller has
-    // closed it.
+    // A message box with one OK button under the program's name, in front of the window until
+    // the seller closes it. The same text already showing is not shown twice.
     virtual void ShowMessage(const QString& text) = 0;
-    // The same box, but the caller goes on at once: for what the seller should read without
-    // anything (such as the deliveries) waiting for the click.
+    // A box that leaves the window usable while it stays up: for what the seller should read
+    // without anything (such as the deliveries) waiting for the click.
     virtual void ShowNotice(const QString& text) = 0;
-    // A question with Yes and No; true for Yes.
-    virtual bool AskYesNo(const QString& text, const QString& title) = 0;
+    // Asks and returns; `answered` runs once the seller has answered (true for 是), maybe after
+    // many other events, so it must check that what it acts on is still there.
+    virtual void Ask(const Question& question, std::function<void(bool yes)> answered) = 0;
 
     virtual QString ClipboardText() const = 0;
     virtual void SetClipboardText(const QString& text) = 0;

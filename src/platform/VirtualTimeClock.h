@@ -8,11 +8,13 @@ namespace fahuo {
 // pause costs nothing. The command line's --skip-waits runs the cycle on it; tests too.
 class VirtualTimeClock : public Clock {
   public:
-    explicit VirtualTimeClock(QDateTime now = QDateTime::currentDateTime()) : now_(now) {}
+    // A start given in UTC (the default) is read back in UTC without the computer's zone data.
+    explicit VirtualTimeClock(QDateTime now = QDateTime::currentDateTimeUtc()) : now_(now) {}
 
     bool Delay(int milliseconds) override;
     void ProcessEvents() override;
-    QDateTime Now() const override { return now_.addMSecs(elapsed_); }
+    QDateTime Now() const override { return now_.addMSecs(elapsed_).toLocalTime(); }
+    QDateTime NowUtc() const override { return now_.addMSecs(elapsed_).toUTC(); }
     qint64 UptimeMs() const override { return elapsed_; }
 
     void Advance(qint64 ms) { elapsed_ += ms; }

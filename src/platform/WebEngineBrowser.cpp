@@ -106,6 +106,12 @@ void WebEngineBrowser::Hide() {
     hide();
 }
 
+void WebEngineBrowser::Show() {
+    hidden_ = false;
+    show();
+    raise();
+}
+
 bool WebEngineBrowser::IsHidden() const {
     return hidden_;
 }

@@ -29,6 +29,7 @@ class WebEngineBrowser : public QWebEngineView, public Browser {
     void Reload() override;
     QUrl CurrentUrl() const override;
     void Hide() override;
+    void Show() override;
     bool IsHidden() const override;
     void SetCookie(const QNetworkCookie& cookie) override;
     void DeleteCookie(const QNetworkCookie& cookie) override;

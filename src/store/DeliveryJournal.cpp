@@ -52,7 +52,7 @@ bool JournalEntry::HasProblem() const {
             return true;
     }
     // A consignment Taobao answered and still listed the order after it: not taken.
-    return consignment.state == step::kFailed ||
+    return consignment.state == step::kFailed || consignment.state == step::kRefused ||
            (consignment.state == step::kSent && attempts >= 2);
 }
 
@@ -306,9 +306,10 @@ int DeliveryJournal::ConfirmConsignments(const QList<SubOrderKey>& listed, const
     QList<qint64> gone;
     {
         SqlStatement q = store_.Statement(
-            QStringLiteral("select id, \"订单编号\", \"订单id\" from %1 where \"发货\" in (?, ?)")
+            QStringLiteral(
+                "select id, \"订单编号\", \"订单id\" from %1 where \"发货\" in (?, ?, ?)")
                 .arg(QuotedName(kJournal)));
-        Bind(q, {step::kSent, step::kFailed});
+        Bind(q, {step::kSent, step::kFailed, step::kRefused});
         while (q.Next()) {
             if (!shown.contains(q.Text(1) + QChar(0) + q.Text(2)))
                 gone.append(q.Integer(0));
@@ -390,35 +391,66 @@ QStringList DeliveryJournal::PeekKeys(const KeyRequest& keys) {
     return fahuo::PeekKeys(store_, keys).value_or(QStringList{});
 }
 
-QString StepText(const StepOutcome& o) {
+QString StepText(const QString& stepName, const StepOutcome& o) {
+    // Each outcome in a sentence of its own, so a cell, a line of the history or a message box
+    // reads the same: what the step is and how it went.
+    struct Words {
+        QString step;
+        QString notYet, off, done, failed;
+    };
+    static const QList<std::pair<QString, Words>> words = {
+        {stepname::kMail,
+         {QStringLiteral("邮件"), QStringLiteral("邮件还没发"),
+          QStringLiteral("邮件开关关着，没有发"), QStringLiteral("邮件已发出"),
+          QStringLiteral("邮件没有发出")}},
+        {stepname::kConsignment,
+         {QStringLiteral("淘宝发货"), QStringLiteral("还没向淘宝确认发货"),
+          QStringLiteral("淘宝发货开关关着，没有确认发货"), QStringLiteral("淘宝已答复"),
+          QStringLiteral("淘宝没有答复")}},
+        {stepname::kChat,
+         {QStringLiteral("千牛"), QStringLiteral("千牛消息还没发"),
+          QStringLiteral("千牛开关关着，没有发"), QStringLiteral("千牛已发出"),
+          QStringLiteral("千牛没有发出")}},
+        {stepname::kRemoteRow,
+         {QStringLiteral("网站"), QStringLiteral("网站还没写入"),
+          QStringLiteral("网验开关关着，没有写入网站"), QStringLiteral("网站已写入"),
+          QStringLiteral("网站没有写入")}},
+        {stepname::kKeys,
+         {QStringLiteral("卡密"), QStringLiteral("卡密还没取"), QStringLiteral("卡密没有取"),
+          QStringLiteral("卡密"), QStringLiteral("卡密没有取到")}},
+    };
+    Words w{stepName, QStringLiteral("未进行"), QStringLiteral("开关关闭"),
+            stepName + QStringLiteral("已完成"), stepName + QStringLiteral("失败")};
+    for (const auto& [name, known] : words) {
+        if (name == stepName)
+            w = known;
+    }
     auto with = [&o](const QString& text) {
         return o.detail.isEmpty() ? text : text + QStringLiteral("：") + o.detail;
     };
     if (o.state == step::kNotYet)
-        return QStringLiteral("未进行");
+        return w.notYet;
     if (o.state == step::kOff)
-        return QStringLiteral("开关关闭");
-    if (o.state == step::kSent)
-        return with(QStringLiteral("已发出"));
+        return w.off;
+    if (o.state == step::kSent || o.state == step::kTyped || o.state == step::kWritten)
+        return with(w.done);
     if (o.state == step::kFailed)
-        return with(QStringLiteral("失败"));
+        return with(w.failed);
+    if (o.state == step::kRefused)
+        return with(QStringLiteral("淘宝拒绝发货"));
     if (o.state == step::kNoMailbox)
-        return QStringLiteral("没有发件箱");
+        return QStringLiteral("没有发件箱，邮件没有发出");
     if (o.state == step::kConfirmed)
-        return QStringLiteral("已确认（订单已离开待发货列表）");
-    if (o.state == step::kTyped)
-        return QStringLiteral("已发送");
-    if (o.state == step::kWritten)
-        return with(QStringLiteral("已写入"));
+        return QStringLiteral("淘宝已发货（订单已离开待发货列表）");
     if (o.state == step::kPending)
-        return QStringLiteral("写入中断，下次发货时核对");
+        return w.step + QStringLiteral("写入中断，下次发货时核对");
     if (o.state == step::kSending)
-        return QStringLiteral("正在发送");
+        return w.step + QStringLiteral("正在发送");
     if (o.state == step::kUnknown)
-        return with(QStringLiteral("不确定是否发出"));
+        return with(QStringLiteral("不确定%1是否发出").arg(w.step));
     if (o.state == step::kNone)
-        return QStringLiteral("不需要");
-    return with(o.state);
+        return QStringLiteral("不需要写网站");
+    return with(w.step + QStringLiteral("：") + o.state);
 }
 
 QString StatusText(const JournalEntry& e) {

@@ -113,8 +113,9 @@ class DeliveryJournal {
     bool persistentJournal_ = false;
 };
 
-// The text the journal page shows for a step's outcome.
-QString StepText(const StepOutcome& outcome);
+// A step's outcome in the seller's words ("邮件已发出：…", "淘宝拒绝发货：…"); stepName is one
+// of stepname::.
+QString StepText(const QString& stepName, const StepOutcome& outcome);
 // Where a sub-order stands, in the seller's words.
 QString StatusText(const JournalEntry& entry);
 

@@ -17,10 +17,11 @@ struct StepOutcome {
 
 // The state words of the steps, as the journal stores them and `fahuo-cli journal` prints them.
 namespace step {
-inline const QString kNotYet = QStringLiteral("");        // the step has not run for this order
-inline const QString kOff = QStringLiteral("off");        // its switch was off at the delivery
-inline const QString kSent = QStringLiteral("sent");      // mail accepted; consignment answered
-inline const QString kFailed = QStringLiteral("failed");  // see the detail
+inline const QString kNotYet = QStringLiteral("");          // the step has not run for this order
+inline const QString kOff = QStringLiteral("off");          // its switch was off at the delivery
+inline const QString kSent = QStringLiteral("sent");        // mail accepted; consignment answered
+inline const QString kRefused = QStringLiteral("refused");  // Taobao answered without a success
+inline const QString kFailed = QStringLiteral("failed");    // see the detail
 inline const QString kNoMailbox = QStringLiteral("no-mailbox");
 inline const QString kConfirmed = QStringLiteral("confirmed");  // the order left the list after it
 inline const QString kTyped = QStringLiteral("typed");          // the chat text went in

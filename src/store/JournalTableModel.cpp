@@ -161,13 +161,13 @@ QString JournalTableModel::Cell(const JournalEntry& e, int column) const {
         case kStatus:
             return StatusText(e);
         case kMail:
-            return StepText(e.mail);
+            return StepText(stepname::kMail, e.mail);
         case kConsignment:
-            return StepText(e.consignment);
+            return StepText(stepname::kConsignment, e.consignment);
         case kChat:
-            return StepText(e.chat);
+            return StepText(stepname::kChat, e.chat);
         case kWebsite:
-            return StepText(e.remoteRow);
+            return StepText(stepname::kRemoteRow, e.remoteRow);
         case kAttempts:
             return QString::number(e.attempts);
         case kFirstDelivered:

@@ -38,18 +38,7 @@ QString KeysCell(const JournalEntry& e) {
 }
 
 QString AttemptText(const StepAttempt& a) {
-    static const QList<std::pair<QString, QString>> names = {
-        {stepname::kKeys, QStringLiteral("卡密")},
-        {stepname::kRemoteRow, QStringLiteral("网站")},
-        {stepname::kMail, QStringLiteral("邮件")},
-        {stepname::kConsignment, QStringLiteral("淘宝发货")},
-        {stepname::kChat, QStringLiteral("千牛")}};
-    QString step = a.step;
-    for (const auto& [word, name] : names) {
-        if (word == a.step)
-            step = name;
-    }
-    QString line = a.time + QLatin1Char(' ') + step + QLatin1Char(' ') + StepText(a.outcome);
+    QString line = a.time + QLatin1Char(' ') + StepText(a.step, a.outcome);
     if (!a.to.isEmpty())
         line += QStringLiteral(" → ") + a.to;
     return line;
@@ -70,10 +59,10 @@ QString DetailsText(const JournalEntry& e, const QList<StepAttempt>& history) {
     t += e.period.isEmpty() ? Line({Field("方式", e.method)})
                             : Line({Field("方式", e.method), Field("卡期", e.period)});
     // What the seller looks for first: how each step went.
-    t += Line({Field("邮件", StepText(e.mail))});
-    t += Line({Field("淘宝发货", StepText(e.consignment))});
-    t += Line({Field("千牛", StepText(e.chat))});
-    t += Line({Field("网站", StepText(e.remoteRow))});
+    t += Line({StepText(stepname::kMail, e.mail)});
+    t += Line({StepText(stepname::kConsignment, e.consignment)});
+    t += Line({StepText(stepname::kChat, e.chat)});
+    t += Line({StepText(stepname::kRemoteRow, e.remoteRow)});
     if (e.keysOwed > 0 || !e.keys.isEmpty()) {
         QString keys = QStringLiteral("应发%1个，已发%2个").arg(e.keysOwed).arg(e.keys.size());
         if (e.KeysMissing() > 0)
@@ -143,10 +132,10 @@ QStringList JournalCsvFields(const JournalEntry& e) {
             e.bought,
             e.given,
             e.kind,
-            StepText(e.mail),
-            StepText(e.consignment),
-            StepText(e.chat),
-            StepText(e.remoteRow),
+            StepText(stepname::kMail, e.mail),
+            StepText(stepname::kConsignment, e.consignment),
+            StepText(stepname::kChat, e.chat),
+            StepText(stepname::kRemoteRow, e.remoteRow),
             e.mailTo,
             e.mailSubject,
             e.mailBody,

@@ -19,6 +19,7 @@ inline const QString kOutbox = QStringLiteral("超级列表框_发件箱");
 inline const QString kJournal = QStringLiteral("超级列表框_发货记录");
 inline const QString kStock = QStringLiteral("超级列表框_库存");
 inline const QString kPasses = QStringLiteral("超级列表框_扫描记录");
+inline const QString kUnmatched = QStringLiteral("超级列表框_没有对应产品");
 }  // namespace view
 
 // A list row the window shows in red (an order with a failed or missing step, stock below the

@@ -14,6 +14,9 @@ struct ConsignmentReply {
     bool answered = false;  // Taobao sent a page back
     QString text;           // the page's visible text, simplified, at most ~200 characters;
                             // when not answered: why (time-out, the network's words)
+    // Taobao said the order is shipped (now, or before): the open platform says so, the pages'
+    // answer never does.
+    bool shipped = false;
 };
 
 // The form Taobao's "ship without logistics" page submits, sent as it is: its memo field carries

@@ -47,7 +47,15 @@ void LoginSession::OpenLoginPage() {
     browser_.Navigate(QUrl(hosts_.LoginRootUrl()));
 }
 
+void LoginSession::ShowLoginPage() {
+    browser_.Show();
+    OpenLoginPage();
+}
+
 void LoginSession::Refresh() {
+    // Showing, it is the seller's to log in with: a reload would wipe what is being typed.
+    if (!browser_.IsHidden())
+        return;
     browser_.Reload();
 }
 

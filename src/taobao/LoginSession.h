@@ -24,6 +24,10 @@ class LoginSession {
 
     // The root page of the login host, over https on the real site.
     void OpenLoginPage();
+    // The login ended while the program ran: the browser shows again at the login page, and
+    // hides once the seller has logged in once more.
+    void ShowLoginPage();
+    // Reloads the seller's page while logged in (the browser hidden); nothing while it shows.
     void Refresh();
 
     // The addresses at which the login is taken as done.

@@ -54,6 +54,11 @@ void TaobaoModule::OpenLoginPage() {
         login_->OpenLoginPage();
 }
 
+void TaobaoModule::ShowLoginPage() {
+    if (login_)
+        login_->ShowLoginPage();
+}
+
 void TaobaoModule::RefreshBrowser() {
     if (login_)
         login_->Refresh();

@@ -52,6 +52,8 @@ class TaobaoModule {
     void AttachBrowser(Browser& browser, std::function<void()> whenHidden = {});
     // Opens the login host's root page in the attached browser (nothing without one).
     void OpenLoginPage();
+    // The login is gone: the browser shows again at the login page (nothing without one).
+    void ShowLoginPage();
     // Reloads the browser's page, which keeps the login fresh (nothing without a browser).
     void RefreshBrowser();
 

@@ -45,7 +45,7 @@ QByteArray TopGateway::SignedForm(const QString& method, const TopParameters& pa
     all.insert(QStringLiteral("method"), method);
     all.insert(QStringLiteral("app_key"), credentials_.appKey);
     all.insert(QStringLiteral("session"), credentials_.sessionKey);
-    all.insert(QStringLiteral("timestamp"), TopTimestamp(clock_.Now()));
+    all.insert(QStringLiteral("timestamp"), TopTimestamp(clock_.NowUtc()));
     all.insert(QStringLiteral("v"), QStringLiteral("2.0"));
     all.insert(QStringLiteral("format"), QStringLiteral("json"));
     all.insert(QStringLiteral("sign_method"), SignMethodName(signMethod_));
@@ -63,6 +63,15 @@ QByteArray TopGateway::SignedForm(const QString& method, const TopParameters& pa
 }
 
 TopAnswer TopGateway::Call(const QString& method, const TopParameters& parameters) {
+    TopAnswer answer = CallOnce(method, parameters);
+    for (int retry = 0; retry < kCallLimitRetries && answer.error.kind == TopFailure::CallLimited &&
+                        onCallLimited_ && onCallLimited_(answer.error);
+         ++retry)
+        answer = CallOnce(method, parameters);  // signed again: a new timestamp
+    return answer;
+}
+
+TopAnswer TopGateway::CallOnce(const QString& method, const TopParameters& parameters) {
     HttpRequestArgs args;
     args.url = gatewayUrl_;
     args.method = QStringLiteral("POST");

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 
 #include "taobao/TopError.h"
 #include "taobao/TopSignature.h"
@@ -43,6 +44,12 @@ class TopGateway {
     QByteArray SignedForm(const QString& method, const TopParameters& parameters) const;
 
     void SetTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
+    // Told of every call limit (code 7) a call meets, with the wait the gateway asks for; true
+    // calls again (a call meets at most kCallLimitRetries of them), false hands the error back.
+    void SetOnCallLimited(std::function<bool(const TopError&)> wait) {
+        onCallLimited_ = std::move(wait);
+    }
+    static constexpr int kCallLimitRetries = 3;
     const QString& gatewayUrl() const { return gatewayUrl_; }
 
     // "taobao.trades.sold.get" answers under "trades_sold_get_response".
@@ -55,6 +62,9 @@ class TopGateway {
     TopCredentials credentials_;
     TopSignMethod signMethod_;
     int timeoutSeconds_ = 30;
+    std::function<bool(const TopError&)> onCallLimited_;
+
+    TopAnswer CallOnce(const QString& method, const TopParameters& parameters);
 };
 
 }  // namespace fahuo

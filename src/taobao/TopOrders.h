@@ -18,6 +18,11 @@ struct TopOrderState {
     // Paid and awaiting shipment, trade and sub-order alike, and nobody asked for a refund. A
     // status Taobao did not send counts as not deliverable.
     bool Deliverable() const;
+    // Why not, in the seller's words; empty when it is deliverable.
+    QString WhyNot() const;
+    // Delivered before, it may still get what it is owed: paid and not closed (shipped is
+    // fine), and nobody asked for a refund.
+    bool StillOwed() const;
 
     bool operator==(const TopOrderState&) const = default;
 };

@@ -72,6 +72,7 @@ class MainWindowTest : public QObject {
     void closingYesGoesToTray();
     void closingYesWithoutTrayMinimises();
     void closingNoSavesSettings();
+    void closingAnsweredNoLaterEnds();
     void settingsRoundTripThroughTheWindow();
     void browserCoversPageOne();
     void messageBoxesSpeakChinese_data();
@@ -118,7 +119,8 @@ void MainWindowTest::pagesInOrder_data() {
     QTest::addColumn<QString>("caption");
     const QStringList captions = {
         "监控淘宝",     "数据库及加订单设置",   "随机发件箱添加", "淘宝后台产品添加过来",
-        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理",   "发货记录"};
+        "发送卡密添加", "直接计数如卖QQ号添加", "有关青鸾代理",   "发货记录",
+        "淘宝开放平台"};
     for (int i = 0; i < captions.size(); ++i)
         QTest::newRow(qPrintable(captions.at(i))) << i << captions.at(i);
 }
@@ -126,7 +128,7 @@ void MainWindowTest::pagesInOrder_data() {
 void MainWindowTest::pagesInOrder() {
     QFETCH(int, index);
     QFETCH(QString, caption);
-    QCOMPARE(window_->Tabs()->count(), 8);
+    QCOMPARE(window_->Tabs()->count(), 9);
     QCOMPARE(window_->Tabs()->tabText(index), caption);
 }
 
@@ -344,6 +346,12 @@ void MainWindowTest::controlsWithDefaults_data() {
     row("编辑框_库存下限", E, "10", 8);
     row("按钮_保存库存下限", B, "保存", 8);
     row("超级列表框_扫描记录", V, "", 8);
+    row("组合框_订单来源", C, "淘宝网页", 9);
+    row("编辑框_开放平台AppKey", E, "", 9);
+    row("编辑框_开放平台AppSecret", E, "", 9);
+    row("编辑框_开放平台SessionKey", E, "", 9);
+    row("编辑框_开放平台网关", E, "https://eco.taobao.com/router/rest", 9);
+    row("按钮_测试开放平台", B, "测试授权", 9);
 }
 
 void MainWindowTest::controlsWithDefaults() {
@@ -373,12 +381,14 @@ void MainWindowTest::switchesAtStart() {
              QStringList({"直接下载", "直接计数", "卡密有卡期", "计时网验", "计数计时网验",
                           "卡密多规格可多张"}));
     QCOMPARE(controls_->Items(QStringLiteral("组合框_卡密使用")), QStringList({"未用", "已用"}));
+    QCOMPARE(controls_->Items(QStringLiteral("组合框_订单来源")),
+             QStringList({"淘宝网页", "淘宝开放平台"}));
     QCOMPARE(controls_->Items(QStringLiteral("组合框_直接计数使用")),
              QStringList({"未用", "已用"}));
 }
 
-// confi.ini keeps the 73 boxes of the seven first pages; the journal page's boxes are searches
-// and outputs, not settings.
+// confi.ini keeps the 73 boxes of the seven first pages and the open platform's page (its
+// combo box too); the journal page's boxes are searches and outputs, not settings.
 void MainWindowTest::everySettingsKeyIsAnEditBox() {
     QSet<QString> boxes;
     for (QLineEdit* edit : window_->findChildren<QLineEdit*>()) {
@@ -395,7 +405,8 @@ void MainWindowTest::everySettingsKeyIsAnEditBox() {
     QCOMPARE(journalPage, (QSet<QString>{"编辑框_记录订单号", "编辑框_记录买家", "编辑框_记录产品",
                                          "编辑框_记录详情", "编辑框_重发邮箱", "编辑框_库存下限"}));
     const QStringList& keys = fahuo::SettingsKeys();
-    QCOMPARE(boxes - journalPage, QSet<QString>(keys.begin(), keys.end()));
+    QCOMPARE((boxes - journalPage) + QSet<QString>{"组合框_订单来源"},
+             QSet<QString>(keys.begin(), keys.end()));
 }
 
 // The details box is for reading; the other address box shows what leaving it empty does.
@@ -414,8 +425,12 @@ void MainWindowTest::stripHoldsItsControls() {
     controls_->SetText(QStringLiteral("标签_扫描结果"),
                        QStringLiteral("上次扫描 23:59:59 订单128个"));
     controls_->SetText(QStringLiteral("标签_库存提醒"), QStringLiteral("库存不足：99"));
+    controls_->SetText(QStringLiteral("标签_没有对应产品"), QStringLiteral("没有对应产品：99"));
     controls_->SetText(QStringLiteral("标签_总金额"), QStringLiteral("1234567"));
     for (int collapsed = 0; collapsed < 2; ++collapsed) {
+        if (collapsed)
+            controls_->SetText(QStringLiteral("标签_扫描结果"),
+                               QStringLiteral("淘宝登录已失效，请重新登录"));
         QList<QRect> taken;
         for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const QRect place = w->geometry();
@@ -428,16 +443,23 @@ void MainWindowTest::stripHoldsItsControls() {
             // Labels with a box in their gap hold that box; other places do not overlap.
             for (const QRect& other : taken) {
                 if (place.intersects(other) && !place.contains(other) && !other.contains(place))
-                    QFAIL(qPrintable(QStringLiteral("%1 overlaps").arg(w->objectName())));
+                    QFAIL(qPrintable(QStringLiteral("%1 overlaps %2,%3 %4x%5")
+                                         .arg(w->objectName())
+                                         .arg(other.x())
+                                         .arg(other.y())
+                                         .arg(other.width())
+                                         .arg(other.height())));
             }
             taken.append(place);
         }
         window_->ToggleCollapse();
         window_->ToggleCollapse();
     }
-    // The low-stock warning is red.
-    auto* stock = window_->findChild<QLabel*>(QStringLiteral("标签_库存提醒"));
-    QCOMPARE(stock->palette().color(QPalette::WindowText), QColor(0xC0, 0x10, 0x10));
+    // The low-stock and unmatched warnings are red.
+    for (const char* name : {"标签_库存提醒", "标签_没有对应产品"}) {
+        auto* label = window_->findChild<QLabel*>(QString::fromUtf8(name));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xC0, 0x10, 0x10));
+    }
 }
 
 void MainWindowTest::countingAttachmentTicksKeySwitch() {
@@ -645,11 +667,18 @@ void MainWindowTest::closingYesGoesToTray() {
     bool shutDown = false;
     window_->SetShutdown([&]() { shutDown = true; });
     controls_->SetText(QStringLiteral("标签_成功次数"), QStringLiteral("3"));
-    dialogs_->answers = {true};
+    // The seller does not answer at once and clicks the close button again meanwhile: one
+    // question, the window stays until the answer comes.
+    dialogs_->holdQuestions = true;
+    QVERIFY(!window_->close());
     QVERIFY(!window_->close());
     QCOMPARE(dialogs_->questions, QStringList({QStringLiteral("提示|是否最小化？")}));
+    QCOMPARE(dialogs_->yesByDefault, QList<bool>{true});
+    QVERIFY(window_->isVisible());
+    dialogs_->Answer(true);
     QVERIFY(!shutDown);
     QVERIFY(window_->isHidden());
+    dialogs_->holdQuestions = false;
     QCOMPARE(window_->Tray()->toolTip(), QStringLiteral("已经成功交易3笔生意"));
 
     // Only a double-click on the tray icon brings it back.
@@ -701,6 +730,18 @@ void MainWindowTest::closingNoSavesSettings() {
     QCOMPARE(controls.Text(QStringLiteral("编辑框_产品邮件内容")), QStringLiteral("一\r\n二"));
 }
 
+// The seller answers No a while after closing: the program ends then, and the window goes.
+void MainWindowTest::closingAnsweredNoLaterEnds() {
+    int shutDowns = 0;
+    window_->SetShutdown([&]() { ++shutDowns; });
+    dialogs_->holdQuestions = true;
+    QVERIFY(!window_->close());
+    QCOMPARE(shutDowns, 0);
+    dialogs_->Answer(false);
+    QCOMPARE(shutDowns, 1);
+    QVERIFY(!window_->isVisible());
+}
+
 void MainWindowTest::settingsRoundTripThroughTheWindow() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("confi.ini"));
@@ -740,46 +781,56 @@ void MainWindowTest::browserCoversPageOne() {
 void MainWindowTest::messageBoxesSpeakChinese_data() {
     QTest::addColumn<bool>("question");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("yesByDefault");
     QTest::addColumn<QString>("shownTitle");
     QTest::addColumn<QStringList>("buttons");
-    QTest::newRow("message") << false << QString() << "青鸾自动发货软件" << QStringList{"确定"};
-    QTest::newRow("question with its title") << true << "提示"
-                                             << "提示" << QStringList{"是", "否"};
+    QTest::addColumn<QString>("byDefault");
+    QTest::newRow("message") << false << QString() << false << "青鸾自动发货软件"
+                             << QStringList{"确定"} << "确定";
+    QTest::newRow("question with its title")
+        << true << "提示" << false << "提示" << QStringList{"是", "否"} << "否";
     QTest::newRow("question without one")
-        << true << QString() << "青鸾自动发货软件" << QStringList{"是", "否"};
+        << true << QString() << false << "青鸾自动发货软件" << QStringList{"是", "否"} << "否";
+    QTest::newRow("question leaning to yes")
+        << true << "提示" << true << "提示" << QStringList{"是", "否"} << "是";
 }
 
 // The real boxes, answered by the test as the seller would: Chinese buttons, the given title or
-// the program's name, 否 the default of a question.
+// the program's name, room for the whole title, the default button (also what Esc answers). The
+// call comes back before the seller has answered.
 void MainWindowTest::messageBoxesSpeakChinese() {
     QFETCH(bool, question);
     QFETCH(QString, title);
+    QFETCH(bool, yesByDefault);
     QFETCH(QString, shownTitle);
     QFETCH(QStringList, buttons);
+    QFETCH(QString, byDefault);
     fahuo::WidgetDialogs dialogs(window_);
-    QString seenTitle;
-    QStringList seenButtons;
-    QString seenDefault;
-    QTimer::singleShot(0, [&]() {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        seenTitle = box->windowTitle();
-        for (QAbstractButton* b : box->buttons())
-            seenButtons.append(b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
-        seenButtons.sort();
-        if (box->defaultButton())
-            seenDefault = box->defaultButton()->text();
-        box->buttons().constFirst()->click();
-    });
+    QList<bool> answers;
     if (question)
-        dialogs.AskYesNo(QStringLiteral("是否最小化？"), title);
+        dialogs.Ask({QStringLiteral("确定删除全部 3 条记录吗？"), title, yesByDefault},
+                    [&](bool yes) { answers.append(yes); });
     else
-        dialogs.ShowMessage(QStringLiteral("连接数据库失败！"));
-    QCOMPARE(seenTitle, shownTitle);
+        dialogs.ShowMessage(QStringLiteral("添加记录成功"));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(box->windowTitle(), shownTitle);
+    QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(shownTitle) + 100,
+             qPrintable(QString::number(box->width())));
+    QStringList seenButtons;
+    for (QAbstractButton* b : box->buttons())
+        seenButtons.append(b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
+    seenButtons.sort();
     buttons.sort();
     QCOMPARE(seenButtons, buttons);
+    QVERIFY(box->defaultButton());
+    QVERIFY2(box->defaultButton()->text().startsWith(byDefault),
+             qPrintable(box->defaultButton()->text()));
+    QTest::keyClick(box, Qt::Key_Escape);
     if (question)
-        QVERIFY2(seenDefault.startsWith(QStringLiteral("否")), qPrintable(seenDefault));
+        QCOMPARE(answers, QList<bool>{yesByDefault});
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 // What page 7 says about double-clicks holds: every input box of the pages it names whole.

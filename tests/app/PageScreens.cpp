@@ -1,7 +1,9 @@
 // Writes pictures of the window as the seller sees it into the folder given first (default: the
-// current folder): page1.png, page2.png, ... for every page of the tab control (the journal page
-// with its newest order selected), collapsed.png
-// for the window collapsed to its strip and messagebox.png for the closing question.
+// current folder): page1.png, page2.png, ... for every page of the tab control at the window's
+// first size (the journal page with its newest order selected), page1-1280x800.png ... for the
+// same pages with the window maximised on a 1280×800 screen, collapsed.png for the window
+// collapsed to its strip, messagebox.png for the closing question and message.png for a short
+// message under the program's name.
 // "--data-dir DIR" shows the lists of that data folder (the demo shop's, say) instead of a fresh
 // one; "--taobao-base URL" adds page1-browser.png, page 1 with the login browser open at that
 // shop. Not a test: for looking at.
@@ -64,25 +66,34 @@ int main(int argc, char** argv) {
         program.SetEndProgram([]() {});
         program.Start();
         fahuo::MainWindow& window = program.Window();
-        for (int page = 0; page < window.Tabs()->count(); ++page) {
-            window.Tabs()->setCurrentIndex(page);
-            // The journal page with its newest order selected, as after a click.
-            if (QTableView* journal = window.View(fahuo::view::kJournal);
-                window.Tabs()->widget(page)->isAncestorOf(journal) &&
-                journal->model()->rowCount() > 0) {
-                journal->selectRow(0);
-                program.Journal().ShowSelected();
+        for (const QString& size : {QString(), QStringLiteral("-1280x800")}) {
+            // Maximised on a 1280×800 screen: the screen less a task bar.
+            if (!size.isEmpty())
+                window.resize(1280, 800 - 40);
+            for (int page = 0; page < window.Tabs()->count(); ++page) {
+                window.Tabs()->setCurrentIndex(page);
+                // The journal page with its newest order selected, as after a click.
+                if (QTableView* journal = window.View(fahuo::view::kJournal);
+                    window.Tabs()->widget(page)->isAncestorOf(journal) &&
+                    journal->model()->rowCount() > 0) {
+                    journal->selectRow(0);
+                    program.Journal().ShowSelected();
+                }
+                Save(window, folder, QStringLiteral("page%1%2.png").arg(page + 1).arg(size));
             }
-            Save(window, folder, QStringLiteral("page%1.png").arg(page + 1));
         }
+        window.resize(fahuo::MainWindow::kDesignWidth, fahuo::MainWindow::kDesignHeight);
         window.ToggleCollapse();
         window.ToggleCollapse();
         Save(window, folder, QStringLiteral("collapsed.png"));
         window.ToggleCollapse();
-        const auto question =
-            fahuo::MakeQuestionBox(QStringLiteral("是否最小化？"), QStringLiteral("提示"), &window);
+        const auto question = fahuo::MakeQuestionBox(
+            {QStringLiteral("是否最小化？"), QStringLiteral("提示"), true}, &window);
         question->show();
         Save(*question, folder, QStringLiteral("messagebox.png"));
+        const auto message = fahuo::MakeMessageBox(QStringLiteral("添加记录成功"), &window);
+        message->show();
+        Save(*message, folder, QStringLiteral("message.png"));
     }
 
     const QString base = OptionValue(args, QStringLiteral("--taobao-base"));

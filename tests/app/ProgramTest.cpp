@@ -42,6 +42,9 @@ class ProgramTest : public QObject {
     void arguments();
     void commandLineAnswers_data();
     void commandLineAnswers();
+    void qtOptionsSetAside_data();
+    void qtOptionsSetAside();
+    void misspeltOptionWithoutADisplay();
     void everyModuleActionFindsItsControl();
     void closingInTheMiddleOfAPassEndsIt();
     void minimisingLeavesTheCycleRunning();
@@ -165,6 +168,45 @@ void ProgramTest::commandLineAnswers() {
              err.isEmpty() ? QStringList() : QStringList{err.trimmed()});
     QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(QDir(fahuo::test::BinDir()).entryList(), programFolder);
+}
+
+void ProgramTest::qtOptionsSetAside_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("none") << QStringList{"fahuo"} << QStringList{"fahuo"};
+    QTest::newRow("with values and flags")
+        << QStringList{"fahuo",      "-platform", "offscreen",   "--style=Fusion", "-reverse",
+                       "--data-dir", "D",         "-stylesheet", "a.qss"}
+        << QStringList{"fahuo", "--data-dir", "D"};
+    QTest::newRow("a misspelt option stays")
+        << QStringList{"fahuo", "--platform", "xcb", "--datadir", "X"}
+        << QStringList{"fahuo", "--datadir", "X"};
+    QTest::newRow("the browser's arguments stay whole")
+        << QStringList{"fahuo", "--webEngineArgs", "-style", "x"}
+        << QStringList{"fahuo", "--webEngineArgs", "-style", "x"};
+}
+
+void ProgramTest::qtOptionsSetAside() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, left);
+    QCOMPARE(fahuo::WithoutQtOptions(arguments), left);
+}
+
+// Started from a shell with no window system, a misspelt option still gets its one line and
+// status 2, before Qt could end the program for want of a display.
+void ProgramTest::misspeltOptionWithoutADisplay() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.start(fahuo::test::BinDir() + QStringLiteral("/fahuo"), {"--datadir", "X"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+             QStringLiteral("fahuo: 不认识的选项 --datadir（fahuo --help 列出全部选项）\n"));
 }
 
 void ProgramTest::everyModuleActionFindsItsControl() {
@@ -419,7 +461,9 @@ void ProgramTest::folderHeldByAnotherProgramOnlyShows() {
     const QByteArray holderPid = QByteArray::number(holder.processId());
     const QString lockPath = dir.filePath(QStringLiteral("fahuo.lock"));
     QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardError()).contains("pass 1:"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += holder.readAllStandardError()).contains(QStringLiteral("第1次扫描：").toUtf8()),
+        20000);
     QVERIFY(FileBytes(lockPath).startsWith(holderPid + '\n'));
     const QByteArray storeBefore = FileBytes(storePath);
 

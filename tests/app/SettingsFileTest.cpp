@@ -38,7 +38,7 @@ class SettingsFileTest : public QObject {
     void readsFileWrittenByWindows();
     void writesTheWindowsLayoutAndKeepsTheRest();
     void unwritableFileIsReportedNotThrown();
-    void keysAreTheSeventyThreeBoxes();
+    void keysAreTheEditBoxes();
 };
 
 // What the seller typed, and what comes back after a save and a load.
@@ -193,10 +193,17 @@ void SettingsFileTest::unwritableFileIsReportedNotThrown() {
     QVERIFY(!fahuo::SaveSettings(controls, QStringLiteral("/nonexistent-folder/confi.ini")));
 }
 
-void SettingsFileTest::keysAreTheSeventyThreeBoxes() {
+// The 73 edit boxes of the seven first pages, the open platform's page (its four boxes and its
+// combo box) and the two addresses the seller is told of trouble at.
+void SettingsFileTest::keysAreTheEditBoxes() {
     const QStringList& keys = fahuo::SettingsKeys();
-    QCOMPARE(keys.size(), 73);
-    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 73);
+    QCOMPARE(keys.size(), 80);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 80);
+    QCOMPARE(keys.mid(73, 5),
+             (QStringList{"组合框_订单来源", "编辑框_开放平台AppKey", "编辑框_开放平台AppSecret",
+                          "编辑框_开放平台SessionKey", "编辑框_开放平台网关"}));
+    QVERIFY(keys.contains(QStringLiteral("编辑框_提醒邮箱")));
+    QVERIFY(keys.contains(QStringLiteral("编辑框_提醒网址")));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -163,6 +163,11 @@ void WidgetControlsTest::listViewsReadEveryRow() {
     window_->View(view)->selectRow(17);
     QCOMPARE(controls_->SelectedRow(view), 17);
     QCOMPARE(controls_->SelectedCell(view, 1), QStringLiteral("r17c1"));
+    // A second row added as with Ctrl: both are selected, the one added last is "the" row.
+    window_->View(view)->selectionModel()->setCurrentIndex(
+        model.index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(controls_->SelectedRows(view), (QList<int>{4, 17}));
+    QCOMPARE(controls_->SelectedRow(view), 4);
     // The selection keeps its colours when the list loses the focus.
     const QPalette p = window_->View(view)->palette();
     QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight),
@@ -178,6 +183,7 @@ void WidgetControlsTest::actionsReachTheirControls_data() {
     QTest::newRow("row click") << QStringLiteral("超级列表框_卡密") << int(Event::RowClicked);
     QTest::newRow("item chosen") << QStringLiteral("组合框_产品方式") << int(Event::ItemChosen);
     QTest::newRow("page shown") << QStringLiteral("页8") << int(Event::Shown);
+    QTest::newRow("enter in a box") << QStringLiteral("编辑框_记录买家") << int(Event::Entered);
 }
 
 void WidgetControlsTest::actionsReachTheirControls() {
@@ -219,6 +225,12 @@ void WidgetControlsTest::actionsReachTheirControls() {
             emit combo->activated(2);
             break;
         }
+        case Event::Entered:
+            // Typing is not Enter.
+            QTest::keyClicks(w, QStringLiteral("zhang"));
+            QCOMPARE(runs, 0);
+            QTest::keyClick(w, Qt::Key_Return);
+            break;
         case Event::Shown:
             // Brought to the front above; shown again after another page, it runs again.
             QCOMPARE(runs, 1);

@@ -200,8 +200,9 @@ void WindowJournalTest::listFiltersAndDetails() {
     QVERIFY(RowIsRed(Journal(), 1));   // a key short
     QVERIFY(!RowIsRed(Journal(), 2));  // all went well
 
+    // Enter in a filter box runs 查询.
     Type(jp::kBuyerBox, QStringLiteral("李四"));
-    Click(jp::kSearch);
+    QTest::keyClick(Show(jp::kBuyerBox), Qt::Key_Return);
     QCOMPARE(Shown(), QStringList{"20241102"});
     QCOMPARE(Controls().Text(jp::kCount), QStringLiteral("共1单"));
 
@@ -211,8 +212,8 @@ void WindowJournalTest::listFiltersAndDetails() {
     ClickOrder("20241103");
     const QString details = Controls().Text(jp::kDetails);
     for (const char* part : {"订单编号：20241103", "买家：王五", "方式：卡密有卡期", "卡期：365",
-                             "卡密：应发1个，已发1个", "    XL-2", "邮件：失败：535 认证失败",
-                             "淘宝发货：已确认（订单已离开待发货列表）", "千牛：已发送",
+                             "卡密：应发1个，已发1个", "    XL-2", "邮件没有发出：535 认证失败",
+                             "淘宝已发货（订单已离开待发货列表）", "千牛已发出",
                              "收件人：王五@qq.test", "标题：您的年卡", "内容：\r\nXL-2\r\n"})
         QVERIFY2(details.contains(QString::fromUtf8(part)), part);
     QVERIFY(dialogs_.messages.isEmpty());
@@ -227,7 +228,7 @@ void WindowJournalTest::resendMailToATypedAddress() {
                            .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     Type(jp::kResendTo, to);
     Click(jp::kResendMail);
-    QCOMPARE(TakeMessage(), QStringLiteral("重发邮件：已发出：由 shop@fahuo.test 发往 ") + to);
+    QCOMPARE(TakeMessage(), QStringLiteral("邮件已发出：由 shop@fahuo.test 发往 ") + to);
     const QList<test::SavedMail> mails = test::SavedMailsTo(to);
     QCOMPARE(mails.size(), 1);
     QCOMPARE(mails[0].subject, QStringLiteral("您的年卡"));
@@ -239,7 +240,7 @@ void WindowJournalTest::resendMailToATypedAddress() {
     const QString details = Controls().Text(jp::kDetails);
     QVERIFY(!details.contains(QStringLiteral("收件人：") + to));
     QVERIFY2(
-        details.contains(QStringLiteral("邮件 已发出：由 shop@fahuo.test 发往 %1 → %1").arg(to)),
+        details.contains(QStringLiteral("邮件已发出：由 shop@fahuo.test 发往 %1 → %1").arg(to)),
         qPrintable(details));
 }
 
@@ -258,7 +259,7 @@ void WindowJournalTest::missingKeysAfterAPaste() {
     ClickOrder("20241102");
     Click(jp::kDeliverMissing);
     const QString said = TakeMessage();
-    QVERIFY2(said.startsWith(QStringLiteral("补发了1个卡密。邮件：")), qPrintable(said));
+    QVERIFY2(said.startsWith(QStringLiteral("补发了1个卡密。邮件已发出")), qPrintable(said));
     QCOMPARE(Journal()->model()->index(RowOf("20241102"), 4).data().toString(),
              QStringLiteral("2/2"));
     const QString keyView = QStringLiteral("超级列表框_直接计数");

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,8 +12,10 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/SettingsFile.h"
 #include "app/WidgetControls.h"
 #include "store/StoreModule.h"
+#include "support/MapControls.h"
 #include "support/RecordingDialogs.h"
 #include "taobao/TaobaoModule.h"
 #include "taobao/TaobaoSim.h"
@@ -43,6 +46,7 @@ class WindowLoginTest : public QObject {
     void deliversAnOrderEndToEnd();
     void loginSurvivesARestart_data();
     void loginSurvivesARestart();
+    void openPlatformDeliversWithoutTheBrowser();
 
   private:
     QWebEngineView* Browser() const {
@@ -224,6 +228,79 @@ void WindowLoginTest::loginSurvivesARestart() {
         numbers.append(order.orderNumber);
     QCOMPARE(numbers.size(), sim_->Orders().size());
     QCOMPARE(dialogs_.messages, QStringList());
+}
+
+// The seller chooses the open platform on page 9: page 1's browser is covered by a note saying
+// it is not needed, the test button reaches the gateway, and 开始 delivers a paid trade and ships
+// it without anybody logging in to the pages. The choice is kept in confi.ini.
+void WindowLoginTest::openPlatformDeliversWithoutTheBrowser() {
+    program_->Start();
+    fahuo::Program& program = *program_;
+    fahuo::WidgetControls& c = program.Controls();
+    auto* note = program.Window().findChild<QLabel*>(QStringLiteral("标签_开放平台浏览器"));
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+    auto* source = program.Window().findChild<QComboBox*>(QStringLiteral("组合框_订单来源"));
+    source->setCurrentIndex(source->findText(QStringLiteral("淘宝开放平台")));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->geometry(), Browser()->geometry());
+    QVERIFY(Browser()->visibleRegion().isEmpty());  // under the note
+    c.SetText(QStringLiteral("编辑框_开放平台AppKey"), QStringLiteral("12345678"));
+    c.SetText(QStringLiteral("编辑框_开放平台AppSecret"), QStringLiteral("sim-app-secret"));
+    c.SetText(QStringLiteral("编辑框_开放平台SessionKey"), QStringLiteral("sim-session-key"));
+    c.SetText(QStringLiteral("编辑框_开放平台网关"), sim_->GatewayUrl());
+    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_测试开放平台"))->click();
+    QVERIFY2(dialogs_.LastMessage().startsWith(QStringLiteral("测试成功")),
+             qPrintable(dialogs_.LastMessage()));
+
+    const QString title = QStringLiteral("QQ会员 一个月 自动发货");
+    auto* method = program.Window().findChild<QComboBox*>(QStringLiteral("组合框_产品方式"));
+    method->setCurrentIndex(method->findText(QStringLiteral("直接计数")));
+    emit method->activated(method->currentIndex());
+    c.SetText(QStringLiteral("组合框_产品产品"), title);
+    c.SetText(QStringLiteral("编辑框_产品最低价"), QStringLiteral("1"));
+    c.SetText(QStringLiteral("编辑框_产品最低价天"), QStringLiteral("1"));
+    c.SetText(QStringLiteral("编辑框_产品赠送数"), QStringLiteral("0"));
+    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_产品进产品表"))->click();
+    c.SetText(QStringLiteral("组合框_直接计数产品"), title);
+    dialogs_.clipboard = QStringLiteral("Q2001\r\nQ2002\r\n");
+    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_粘贴Q"))->click();
+    c.SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
+    c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
+    QCOMPARE(sim_->AddTrades({QJsonObject{
+                 {"tid", "4000000000000000077"},
+                 {"orders", QJsonArray{QJsonObject{{"title", title}, {"price", "1.00"}}}}}}),
+             QString());
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&]() {
+        if (sim_->Trades()[0].toObject()[QStringLiteral("shipped")].toBool()) {
+            watch.stop();
+            dialogs_.answers = {false};
+            program.Window().close();
+        }
+    });
+    watch.start(100);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&]() {
+        dialogs_.answers = {false};
+        program.Window().close();
+    });
+    giveUp.start(60000);
+    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"))->click();
+    QVERIFY(giveUp.isActive());
+    QVERIFY(sim_->Consignments().isEmpty());  // not a single page request
+    program.Store().RefreshCountKeyView();
+    const QString view = QStringLiteral("超级列表框_直接计数");
+    QCOMPARE(c.Cell(view, 0, 3), QStringLiteral("已用"));
+    QCOMPARE(c.Cell(view, 1, 3), QStringLiteral("未用"));
+
+    fahuo::test::MapControls saved;
+    QVERIFY(fahuo::LoadSettings(saved, program.SettingsPath()));
+    QCOMPARE(saved.Text(QStringLiteral("组合框_订单来源")), QStringLiteral("淘宝开放平台"));
+    QCOMPARE(saved.Text(QStringLiteral("编辑框_开放平台SessionKey")),
+             QStringLiteral("sim-session-key"));
 }
 
 QTEST_MAIN(WindowLoginTest)

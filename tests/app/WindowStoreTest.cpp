@@ -242,65 +242,81 @@ void WindowStoreTest::methodChoiceAndProductRow() {
 
 void WindowStoreTest::listHeadings_data() {
     QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("headings");
-    QTest::addColumn<QList<int>>("widths");
     QTest::newRow("products") << "超级列表框_发货"
+                              << "产品表"
                               << QStringList{"序号",       "产品",     "方式",     "最低价",
                                              "最低价数量", "最低价天", "赠送数",   "赠送时",
                                              "赠送天",     "价格二",   "价格二天", "价格三",
                                              "价格三天",   "价格四",   "价格四天", "价格五",
                                              "价格五天",   "价格六",   "价格六天", "价格七",
                                              "价格七天",   "下载",     "产品id",   "千牛内容",
-                                             "邮件标题",   "邮件内容", "邮件附件", "备注"}
-                              << QList<int>{50, 50, 50, 50, 60, 50, 50, 50, 50, 50, 50, 50, 50, 50,
-                                            50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 60, 60, 50};
+                                             "邮件标题",   "邮件内容", "邮件附件", "备注"};
     QTest::newRow("card keys") << "超级列表框_卡密"
-                               << QStringList{"id", "产品", "卡密", "卡期", "使用", "买家", "备注"}
-                               << QList<int>{50, 450, 150, 50, 50, 50, 50};
+                               << "卡密表"
+                               << QStringList{"id", "产品", "卡密", "卡期", "使用", "买家", "备注"};
     QTest::newRow("count keys") << "超级列表框_直接计数"
-                                << QStringList{"id",   "产品", "卡密(要卖的Q)",
-                                               "使用", "买家", "备注"}
-                                << QList<int>{50, 450, 100, 50, 50, 50};
+                                << "直接计数" << QStringList{"id",   "产品", "卡密(要卖的Q)",
+                                                             "使用", "买家", "备注"};
     QTest::newRow("outbox") << "超级列表框_发件箱"
-                            << QStringList{"id",         "产品", "发件箱", "密码",
-                                           "邮箱服务器", "端口", "备注"}
-                            << QList<int>{50, 200, 150, 50, 100, 100, 100};
+                            << "发件箱" << QStringList{"id",         "产品", "发件箱", "密码",
+                                                       "邮箱服务器", "端口", "备注"};
 }
 
-// Each list view shows its heading row at the given widths, and the seller can drag a column
-// wider; the width stays when the list is read again after a change.
+// Each list view shows its heading row; once shown its columns are as wide as what they show
+// (a long product title whole, every heading whole), and the seller can drag a column wider:
+// the width stays when the list is read again after a change or shown again.
 void WindowStoreTest::listHeadings() {
     QFETCH(QString, view);
+    QFETCH(QString, table);
     QFETCH(QStringList, headings);
-    QFETCH(QList<int>, widths);
+    const QString title = QStringLiteral("【自动发货】Office 2021 激活密钥");
+    {
+        fahuo::LocalStore store;
+        QVERIFY(store.Open(dir_->path()));
+        const QString second = table == QStringLiteral("产品表")   ? QStringLiteral("方式")
+                               : table == QStringLiteral("发件箱") ? QStringLiteral("发件箱")
+                                                                   : QStringLiteral("卡密");
+        QVERIFY(store.Insert(table, {QStringLiteral("产品"), second},
+                             {title, QStringLiteral("283100001----pw0000001")}));
+    }
     StartProgram();
-    auto* table = qobject_cast<QTableView*>(Show(view));
-    QVERIFY(table);
-    QHeaderView* header = table->horizontalHeader();
+    auto* list = qobject_cast<QTableView*>(Show(view));
+    QVERIFY(list);
+    QHeaderView* header = list->horizontalHeader();
     QVERIFY(header->isVisible());
     QVERIFY2(header->height() >= header->fontMetrics().height(),
              qPrintable(QString::number(header->height())));
     QStringList shown;
-    QList<int> shownWidths;
-    for (int c = 0; c < header->count(); ++c) {
-        shown.append(table->model()->headerData(c, Qt::Horizontal).toString());
-        shownWidths.append(header->sectionSize(c));
-    }
+    for (int c = 0; c < header->count(); ++c)
+        shown.append(list->model()->headerData(c, Qt::Horizontal).toString());
     QCOMPARE(shown, headings);
-    QCOMPARE(shownWidths, widths);
+    const QFontMetrics cells(list->font());
+    QTRY_VERIFY(header->sectionSize(1) >= cells.horizontalAdvance(title));
+    QVERIFY(header->sectionSize(2) >=
+            cells.horizontalAdvance(QStringLiteral("283100001----pw0000001")));
+    for (int c = 0; c < header->count(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(headings[c]),
+                 qPrintable(headings[c]));
 
     // Drag the right edge of column 1 by 80 pixels.
     QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
+    const int before = header->sectionSize(1);
+    const int second = header->sectionSize(2);
     const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
     const int middle = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
     QTest::mouseMove(header->viewport(), QPoint(edge + 80, middle));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 80, middle));
-    QCOMPARE(header->sectionSize(1), widths.at(1) + 80);
+    QCOMPARE(header->sectionSize(1), before + 80);
 
     program_->Store().RefreshView(view);
-    QCOMPARE(header->sectionSize(1), widths.at(1) + 80);
-    QCOMPARE(header->sectionSize(2), widths.at(2));
+    program_->Window().Tabs()->setCurrentIndex(6);
+    Show(view);
+    QTest::qWait(20);
+    QCOMPARE(header->sectionSize(1), before + 80);
+    QCOMPARE(header->sectionSize(2), second);
 }
 
 QTEST_MAIN(WindowStoreTest)

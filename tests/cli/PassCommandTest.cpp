@@ -13,11 +13,13 @@
 #include <QUuid>
 #include <QtTest>
 
+#include "app/ProfileFile.h"
 #include "channels/MailServers.h"
 #include "support/CliRunner.h"
 #include "support/Peers.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
+#include "taobao/RawHttpServer.h"
 #include "taobao/SharedCookieJar.h"
 #include "taobao/TaobaoSim.h"
 
@@ -141,6 +143,31 @@ bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
                 .isEmpty();
 }
 
+// Runs fahuo-cli while this process goes on serving its own servers (the robot below).
+CliResult RunCliServing(const QStringList& args) {
+    QProcess p;
+    p.start(BinDir() + QStringLiteral("/fahuo-cli"), args);
+    CliResult r;
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QString RobotText(const RawHttpServer& robot, int i) {
+    return QJsonDocument::fromJson(robot.requests.value(i).body)
+        .object()
+        .value("text")
+        .toObject()
+        .value("content")
+        .toString();
+}
+
 }  // namespace
 
 class PassCommandTest : public QObject {
@@ -151,6 +178,7 @@ class PassCommandTest : public QObject {
     void dryRunChangesNothing();
     void refusedConsignmentSpendsTheKeysOnce();
     void endedBetweenKeysAndMailSendsTheSameKeys();
+    void theSellerIsToldAtTheRobot();
     void foreignTriggersStopThePass();
     void mailRefusedAfterDataFails_data();
     void mailRefusedAfterDataFails();
@@ -260,7 +288,7 @@ void PassCommandTest::refusedConsignmentSpendsTheKeysOnce() {
              (QStringList{"XL90-0001-7731", "XL90-0002-2208"}));
     const QJsonObject row = JsonOf(RunCli({"journal", "--data-dir", shop.Data()}))[0].toObject();
     QCOMPARE(row["attempts"].toInt(), 3);
-    QCOMPARE(row["consignment"].toString(), QStringLiteral("sent"));
+    QCOMPARE(row["consignment"].toString(), QStringLiteral("refused"));
     QVERIFY(row["consignmentDetail"].toString().contains(QStringLiteral("该订单不能发货")));
     QVERIFY(row["problem"].toBool());
 }
@@ -358,10 +386,10 @@ void PassCommandTest::foreignTriggersStopThePass() {
         const CliResult r = RunCli(shop.Pass(more));
         QCOMPARE(r.exitCode, 2);
         const QString said = QString::fromUtf8(r.err);
-        for (const QString& part :
-             {QStringLiteral("触发器 回收（表 直接计数）"),
-              QStringLiteral("触发器 重取（表 发货记录）"),
-              QStringLiteral("fahuo-cli remove-foreign-sql --data-dir ") + shop.Data()})
+        for (const QString& part : {QStringLiteral("触发器 回收（表 直接计数）"),
+                                    QStringLiteral("触发器 重取（表 发货记录）"),
+                                    QStringLiteral("fahuo-cli remove-foreign-sql --data-dir ") +
+                                        QDir::toNativeSeparators(shop.Data())})
             QVERIFY2(said.contains(part), r.err);
     }
     QVERIFY(UsedBy(shop.StorePath(), "直接计数", QStringLiteral("小心")).isEmpty());
@@ -419,6 +447,54 @@ void PassCommandTest::mailRefusedAfterDataFails() {
     QVERIFY(QDir(refusing.Server().maildir).entryList({"*.eml"}, QDir::Files).isEmpty());
 }
 
+// An order whose title matches no product, then the shop ending the login: each pass POSTs a
+// notification to the group robot set in confi.ini, naming the shop, the order and what to do.
+void PassCommandTest::theSellerIsToldAtTheRobot() {
+    RawHttpServer robot;
+    robot.responses = {RawHttpServer::Response(R"({"errcode":0,"errmsg":"ok"})")};
+    Shop shop;
+    QVERIFY(shop.Open({}, qEnvironmentVariable("FAHUO_SMTP_PORT")));
+    const QString title = QStringLiteral("没有这个产品 标题");
+    shop.sim().Reset(QJsonObject{
+        {"orders",
+         QJsonArray{Order(title, QStringLiteral("小李"), shop.Email("li"), "7001", "9.00", 1)}}});
+    ProfileFile settings;
+    const QString ini = QDir(shop.Data()).filePath("confi.ini");
+    QVERIFY(settings.Load(ini));
+    settings.SetValue(QStringLiteral("编辑框"), QStringLiteral("编辑框_提醒网址"),
+                      robot.Url("/cgi-bin/webhook/send?key=k"));
+    settings.SetValue(QStringLiteral("编辑框"), QStringLiteral("编辑框_卖家旺旺"),
+                      QStringLiteral("演示小店"));
+    QVERIFY(settings.Save(ini));
+
+    CliResult r = RunCliServing(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("没有对应产品1单")), r.err);
+    auto told = [&robot](int from) {
+        QStringList texts;
+        for (int i = from; i < robot.requests.size(); ++i)
+            texts.append(RobotText(robot, i));
+        return texts;
+    };
+    const QStringList aboutTheOrder = told(0).filter(QStringLiteral("订单7001"));
+    QCOMPARE(aboutTheOrder.size(), 1);
+    for (const QString& part : {QStringLiteral("店铺：演示小店"), QStringLiteral("买家小李"), title,
+                                QStringLiteral("淘宝后台产品添加过来")})
+        QVERIFY2(aboutTheOrder[0].contains(part), qPrintable(aboutTheOrder[0]));
+    // The demo shop's three card-key lines hold 3 keys each, below the threshold of 10.
+    QCOMPARE(told(0).filter(QStringLiteral("的未用卡密只剩3个")).size(), 3);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("提醒网址：已收到")), r.err);
+
+    const int before = robot.requests.size();
+    shop.sim().LogOutEveryone();
+    r = RunCliServing(shop.Pass({}));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("未登录淘宝")), r.err);
+    const QStringList loginLost = told(before).filter(QStringLiteral("淘宝登录已失效"));
+    QCOMPARE(loginLost.size(), 1);
+    QVERIFY2(loginLost[0].contains(QStringLiteral("重新登录")), qPrintable(loginLost[0]));
+}
+
 void PassCommandTest::argumentFaults_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
@@ -427,15 +503,15 @@ void PassCommandTest::argumentFaults_data() {
     QTest::newRow("passes not a number")
         << QStringList{"pass", "--cookies", "x", "--passes", "many"} << "--passes";
     QTest::newRow("ticking an edit box")
-        << QStringList{"pass", "--tick", "编辑框_发后延迟"} << "no check box of that name";
+        << QStringList{"pass", "--tick", "编辑框_发后延迟"} << "窗口里没有这个名字的选择框";
     QTest::newRow("unticking no such switch")
-        << QStringList{"pass", "--untick", "选择框_不存在"} << "no check box of that name";
+        << QStringList{"pass", "--untick", "选择框_不存在"} << "窗口里没有这个名字的选择框";
     QTest::newRow("a text without its name")
-        << QStringList{"pass", "--set", "127.0.0.1"} << "NAME=TEXT";
+        << QStringList{"pass", "--set", "127.0.0.1"} << "框名=文字";
     QTest::newRow("a text for a check box")
-        << QStringList{"pass", "--set", "选择框_网验开关=1"} << "NAME=TEXT";
+        << QStringList{"pass", "--set", "选择框_网验开关=1"} << "框名=文字";
     QTest::newRow("journal of no store")
-        << QStringList{"journal", "--data-dir", "/nowhere"} << "no usable store";
+        << QStringList{"journal", "--data-dir", "/nowhere"} << "没有能用的数据库";
 }
 
 void PassCommandTest::argumentFaults() {

@@ -38,14 +38,14 @@ void StoreCommandsTest::initStoreCreatesOnce() {
     CliResult r = RunCli({"init-store", "--data-dir", dir.path()});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.count('\n'), 1);
-    QVERIFY(r.out.contains("created"));
+    QVERIFY(r.out.contains(QStringLiteral("已建好空数据库").toUtf8()));
     QVERIFY(Bytes(path).startsWith("SQLite format 3"));
 
     // A second run finds the store and leaves it.
     const QByteArray store = Bytes(path);
     r = RunCli({"init-store", "--data-dir", dir.path()});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.out.contains("left as it is"));
+    QVERIFY(r.out.contains(QStringLiteral("没有动它").toUtf8()));
     QCOMPARE(Bytes(path), store);
 }
 
@@ -53,8 +53,8 @@ void StoreCommandsTest::initStoreOnAnUnusableFile_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("why");
     QTest::newRow("the seller's own file")
-        << QByteArray("the seller's own data") << QByteArray("not a usable store");
-    QTest::newRow("empty file") << QByteArray() << QByteArray("not a usable store");
+        << QByteArray("the seller's own data") << QStringLiteral("不是能用的数据库").toUtf8();
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是能用的数据库").toUtf8();
 }
 
 // Something of the seller's under that name is never replaced, and is not passed off as a store.
@@ -72,7 +72,8 @@ void StoreCommandsTest::initStoreOnAnUnusableFile() {
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err.count('\n'), 1);
-    QVERIFY2(r.err.contains(why) && r.err.contains("left as it is"), r.err.constData());
+    QVERIFY2(r.err.contains(why) && r.err.contains(QStringLiteral("没有动它").toUtf8()),
+             r.err.constData());
     QCOMPARE(Bytes(path), content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"MDBfahuo.mdb"});
 }
@@ -87,7 +88,7 @@ void StoreCommandsTest::initStoreOnAReadOnlyStore() {
         QSKIP("neither permissions nor the immutable attribute stop writes here");
     const CliResult r = RunCli({"init-store", "--data-dir", dir.path()});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.contains("cannot be written"), r.err.constData());
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("写不进去")), r.err.constData());
     QCOMPARE(Bytes(path), store);
 }
 

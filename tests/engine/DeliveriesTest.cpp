@@ -575,6 +575,11 @@ void DeliveriesTest::stepOutcomesAreJournaled_data() {
                                             << "failed"
                                             << "typed"
                                             << "读取超时" << true;
+    QTest::newRow("consignment refused") << "refused"
+                                         << "sent"
+                                         << "refused"
+                                         << "typed"
+                                         << "该订单不能发货" << true;
     QTest::newRow("chat not typed") << "chat"
                                     << "sent"
                                     << "sent"
@@ -601,6 +606,8 @@ void DeliveriesTest::stepOutcomesAreJournaled() {
         desk.mail.hasMailbox = false;
     if (fault == "consignment")
         desk.orders.unanswered = true;
+    if (fault == "refused")
+        desk.orders.refused = {"9"};
     if (fault == "chat")
         desk.chat.notTyped = "没有找到千牛的WWcmd.exe";
     if (fault == "off")

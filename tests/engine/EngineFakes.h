@@ -3,8 +3,10 @@
 // Stand-ins for the shop, the mail and the chat, recording what the engine asks of them, and a
 // real store file for the keys and the journal. The end-to-end test runs the same engine against
 // the real modules.
+#include <QHash>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <functional>
 
 #include <QTemporaryDir>
 
@@ -27,21 +29,56 @@ class FakeOrderSource : public OrderSource {
         read.state = state;
         if (state == OrderPageState::Orders || state == OrderPageState::NoOrders) {
             read.orders = orders;
-            read.state = orders.isEmpty() ? OrderPageState::NoOrders : OrderPageState::Orders;
+            read.withheld = withheld;
+            read.state = orders.isEmpty() && withheld.isEmpty() ? OrderPageState::NoOrders
+                                                                : OrderPageState::Orders;
         }
         return read;
     }
     // A confirmed order leaves the list, as the shop's page does, unless the shop refuses it.
+    // The open platform ships its whole trade and says so.
     ConsignmentReply ConfirmShipment(const OrderRecord& order) override {
         confirmed.append(order.orderNumber);
         if (refused.contains(order.orderNumber))
             return {true, QStringLiteral("该订单不能发货")};
         if (unanswered)
             return {false, QStringLiteral("读取超时")};
-        orders.removeIf([&](const OrderRecord& o) { return o.orderId == order.orderId; });
-        return {true, QStringLiteral("发货成功")};
+        const bool wholeTrade = route == OrderRoute::OpenPlatform;
+        orders.removeIf([&](const OrderRecord& o) {
+            return wholeTrade ? o.orderNumber == order.orderNumber : o.orderId == order.orderId;
+        });
+        return {true, QStringLiteral("发货成功"), wholeTrade};
     }
     void RefreshBrowser() override { ++refreshes; }
+
+    // The open platform's side.
+    OrderRoute Route() const override { return route; }
+    OrderListRead ReadNewlyPaid() override {
+        ++pulls;
+        if (onPull)
+            onPull();
+        return newlyPaid.isEmpty() ? OrderListRead{OrderPageState::NoOrders, {}, {}, {}, {}}
+                                   : newlyPaid.takeFirst();
+    }
+    void NewlyPaidHandled(const QStringList& orderNumbers) override {
+        if (onHandled)
+            onHandled(orderNumbers);
+        handled += orderNumbers;
+    }
+    SubOrderCheck Check(const OrderRecord& order) override {
+        checked.append(order.orderId);
+        return checks.value(order.orderId);
+    }
+
+    OrderRoute route = OrderRoute::WebPages;
+    QList<WithheldOrder> withheld;
+    QList<OrderListRead> newlyPaid;  // what the next pulls bring, one each
+    std::function<void()> onPull;    // before each pull
+    std::function<void(const QStringList&)> onHandled;
+    QStringList handled;                   // order numbers handed back after pulls
+    QHash<QString, SubOrderCheck> checks;  // by order id; Deliverable otherwise
+    QStringList checked;
+    int pulls = 0;
 
     OrderList orders;
     OrderPageState state = OrderPageState::Orders;  // LoginPage and the others give no order

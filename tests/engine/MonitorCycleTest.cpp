@@ -240,7 +240,7 @@ void MonitorCycleTest::refusedConsignmentSpendsTheKeyOnce() {
     QCOMPARE(shop.store.UsedBy(table::kCardKeys, "b"), QStringList{"K1"});
     JournalEntry e = *shop.store.journal.Find("88", order.orderId);
     QCOMPARE(e.attempts, 3);
-    QCOMPARE(e.consignment, (StepOutcome{step::kSent, QStringLiteral("该订单不能发货")}));
+    QCOMPARE(e.consignment, (StepOutcome{step::kRefused, QStringLiteral("该订单不能发货")}));
     QVERIFY(e.HasProblem());
     QCOMPARE(cycle.passes().last().note, QStringLiteral("仍在列表里1单（只再次确认发货）"));
 
@@ -283,7 +283,7 @@ void MonitorCycleTest::consignmentConfirmedOnlyAfterAListRead() {
     shop.orders.state = state;
     shop.engine.cycle().RunPass();
     QCOMPARE(shop.store.journal.Find("5", order.orderId)->consignment.state,
-             confirms ? step::kConfirmed : step::kSent);
+             confirms ? step::kConfirmed : step::kRefused);
 }
 
 void MonitorCycleTest::passSaysWhatTheReadGave_data() {
@@ -305,7 +305,20 @@ void MonitorCycleTest::passSaysWhatTheReadGave() {
     for (int i = 0; i < orders; ++i)
         shop.orders.orders.append(MakeOrder("没有这个产品", QString::number(i + 1), "b"));
     shop.orders.state = state;
+    // While the pass runs the strip says so.
+    QStringList stripDuringPass;
+    shop.clock.onDelay = [&](int) {
+        stripDuringPass.append(shop.controls.Text(QStringLiteral("标签_扫描结果")));
+    };
+    QList<PassRecord> told;
+    shop.engine.cycle().SetPassDone([&](const PassRecord& p) { told.append(p); });
     const PassRecord pass = shop.engine.cycle().RunPass();
+    QCOMPARE(stripDuringPass, QStringList(3, QStringLiteral("正在扫描…")));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].read, state);
+    QCOMPARE(told[0].unmatched.size(), orders);
+    if (orders)
+        QCOMPARE(told[0].unmatched[0].itemTitle, QStringLiteral("没有这个产品"));
     QCOMPARE(pass.outcome, outcome);
     QCOMPARE(pass.orders, orders);
     QCOMPARE(pass.time, QStringLiteral("2014-11-14 04:34:44"));

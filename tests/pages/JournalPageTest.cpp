@@ -58,6 +58,7 @@ class JournalPageTest : public QObject {
     void filtersAndCount();
     void stockAgainstTheThreshold();
     void passesNewestFirst();
+    void unmatchedOrdersListedWithTheirTitles();
 };
 
 void JournalPageTest::buttonsSayWhatHappened() {
@@ -75,7 +76,7 @@ void JournalPageTest::buttonsSayWhatHappened() {
     QString details = desk.controls.Text(jp::kDetails);
     for (const char* part :
          {"状态：缺货", "订单编号：31", "买家：buyer", "卡密：应发2个，已发1个，还缺1个", "    k1",
-          "邮件：未进行", "淘宝发货：未进行", "千牛：未进行", "网站：不需要"})
+          "邮件还没发", "还没向淘宝确认发货", "千牛消息还没发", "不需要写网站"})
         QVERIFY2(details.contains(QString::fromUtf8(part)), part);
     QVERIFY(desk.mail.sent.isEmpty());
 
@@ -86,7 +87,7 @@ void JournalPageTest::buttonsSayWhatHappened() {
              QStringLiteral("库存里没有可补的卡密，还缺1个。请先添加卡密再点补发缺货。"));
     desk.store.AddCountKeys(kTitle, {"k2", "k3"});
     desk.page.DeliverMissingKeys();
-    QCOMPARE(desk.Message(), QStringLiteral("补发了1个卡密。邮件：已发出：由 shop@example.com "
+    QCOMPARE(desk.Message(), QStringLiteral("补发了1个卡密。邮件已发出：由 shop@example.com "
                                             "发往 buyer@example.com"));
     QCOMPARE(desk.mail.sent.size(), 1);
     QCOMPARE(desk.orders.confirmed, QStringList{"31"});
@@ -97,10 +98,9 @@ void JournalPageTest::buttonsSayWhatHappened() {
     QCOMPARE(desk.store.Unused(table::kCountKeys), 1);
     QVERIFY(desk.controls.Enabled(jp::kDeliverMissing));
     details = desk.controls.Text(jp::kDetails);
-    for (const char* part :
-         {"状态：完成", "邮件：已发出：由 shop@example.com 发往 buyer@example.com",
-          "淘宝发货：已发出：发货成功", "千牛：已发送", "收件人：buyer@example.com",
-          "内容：\r\nk1\r\nk2\r\n", "卡密 已发出：补上1个卡密"})
+    for (const char* part : {"状态：完成", "邮件已发出：由 shop@example.com 发往 buyer@example.com",
+                             "淘宝已答复：发货成功", "千牛已发出", "收件人：buyer@example.com",
+                             "内容：\r\nk1\r\nk2\r\n", "卡密：补上1个卡密"})
         QVERIFY2(details.contains(QString::fromUtf8(part)), part);
 
     desk.controls.SetText(jp::kResendTo, QStringLiteral("not an address"));
@@ -111,7 +111,7 @@ void JournalPageTest::buttonsSayWhatHappened() {
     desk.controls.SetText(jp::kResendTo, QStringLiteral(" other@example.com "));
     desk.page.ResendMail();
     QCOMPARE(desk.Message(),
-             QStringLiteral("重发邮件：已发出：由 shop@example.com 发往 other@example.com"));
+             QStringLiteral("邮件已发出：由 shop@example.com 发往 other@example.com"));
     QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("other@example.com"));
     QVERIFY(desk.mail.sent.last().body.startsWith(QStringLiteral("k1\r\nk2\r\n")));
     // Where the delivery mail went stays; the other address is in the history.
@@ -122,16 +122,17 @@ void JournalPageTest::buttonsSayWhatHappened() {
     desk.mail.refusal = QStringLiteral("535 认证失败");
     desk.controls.SetText(jp::kResendTo, QString());
     desk.page.ResendMail();
-    QCOMPARE(desk.Message(), QStringLiteral("重发邮件：失败：535 认证失败"));
+    QCOMPARE(desk.Message(), QStringLiteral("邮件没有发出：535 认证失败"));
     QCOMPARE(desk.mail.sent.last().recipient, QStringLiteral("buyer@example.com"));
-    QVERIFY(desk.controls.Text(jp::kDetails).contains(QStringLiteral("邮件：失败：535 认证失败")));
+    QVERIFY(
+        desk.controls.Text(jp::kDetails).contains(QStringLiteral("邮件没有发出：535 认证失败")));
     QCOMPARE(desk.page.JournalModel()->index(0, 6).data().toString(),
-             QStringLiteral("失败：535 认证失败"));
+             QStringLiteral("邮件没有发出：535 认证失败"));
     desk.mail.refusal.clear();
 
     desk.chat.notTyped = QStringLiteral("没有找到千牛聊天窗口");
     desk.page.ResendChat();
-    QCOMPARE(desk.Message(), QStringLiteral("重发千牛：失败：没有找到千牛聊天窗口"));
+    QCOMPARE(desk.Message(), QStringLiteral("千牛没有发出：没有找到千牛聊天窗口"));
 }
 
 // While the cycle delivers an order, the seller's buttons on it wait: the delivery works on the
@@ -156,7 +157,7 @@ void JournalPageTest::buttonsWaitWhileTheCycleWorksOnTheOrder() {
     QCOMPARE(desk.mail.sent.size(), 1);
 
     desk.page.ResendMail();
-    QVERIFY(desk.Message().startsWith(QStringLiteral("重发邮件：已发出")));
+    QVERIFY(desk.Message().startsWith(QStringLiteral("邮件已发出")));
     QCOMPARE(desk.mail.sent.size(), 2);
     QCOMPARE(desk.store.UsedBy(table::kCountKeys, "buyer"), (QStringList{"k1", "k2"}));
 }
@@ -243,6 +244,38 @@ void JournalPageTest::passesNewestFirst() {
     QVERIFY(passes.rows()[0][0] > passes.rows()[1][0]);
     QVERIFY(!passes.Marked(0));
     QVERIFY(passes.Marked(1));
+}
+
+// Orders whose title matches no product are listed with the title, counted in red in the strip
+// and their title copied for a product; a pass without them clears both.
+void JournalPageTest::unmatchedOrdersListedWithTheirTitles() {
+    Desk desk;
+    desk.controls.SetView(view::kUnmatched, desk.page.UnmatchedModel());
+    desk.store.AddCountKeys(kTitle, {"a", "b"});
+    desk.List("61", "amy");
+    desk.orders.orders.append(MakeOrder(QStringLiteral("QQ会员 一个月 自动发货"), "62", "ben"));
+    desk.orders.orders.append(MakeOrder(QStringLiteral("迅雷会员"), "63", "cat"));
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    const TextTableModel& unmatched = *desk.page.UnmatchedModel();
+    QCOMPARE(unmatched.rows(),
+             (QList<QStringList>{{QStringLiteral("QQ会员 一个月 自动发货"), "62", "ben"},
+                                 {QStringLiteral("迅雷会员"), "63", "cat"}}));
+    QVERIFY(unmatched.Marked(0));
+    QCOMPARE(desk.controls.Text(jp::kUnmatchedLabel), QStringLiteral("没有对应产品：2"));
+
+    desk.page.CopyUnmatchedTitle();
+    QCOMPARE(desk.Message(),
+             QStringLiteral("请先在“没有对应产品的订单”里点一下要复制标题的订单。"));
+    desk.controls.Select(view::kUnmatched, 1);
+    desk.page.CopyUnmatchedTitle();
+    QCOMPARE(desk.dialogs.clipboard, QStringLiteral("迅雷会员"));
+
+    desk.orders.orders.clear();
+    desk.engine.cycle().RunPass();
+    desk.page.PassDone();
+    QCOMPARE(unmatched.rowCount(), 0);
+    QCOMPARE(desk.controls.Text(jp::kUnmatchedLabel), QString());
 }
 
 QTEST_GUILESS_MAIN(JournalPageTest)

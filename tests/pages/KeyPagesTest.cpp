@@ -166,10 +166,11 @@ void KeyPagesTest::add() {
     QCOMPARE(f.dialogs.LastMessage(), p.noState);
     QCOMPARE(f.controls.RowCount(p.view), 0);
 
+    // The buyer box still shows its hint "买家": no buyer is stored.
     f.controls.SetText(p.state, "未用");
     QVERIFY(f.Click(p.add));
     QCOMPARE(f.dialogs.LastMessage(), QString("添加记录成功"));
-    QCOMPARE(f.ViewRows(p.view), QStringList{Row(p, "产品1", "K-1", "30", "未用", "买家")});
+    QCOMPARE(f.ViewRows(p.view), QStringList{Row(p, "产品1", "K-1", "30", "未用", "")});
 
     // The same key again, or none at all, is refused by the store.
     QVERIFY(f.Click(p.add));
@@ -183,6 +184,21 @@ void KeyPagesTest::add() {
     f.controls.SetText(p.key, " K-2 ");
     QVERIFY(f.Click(p.add));
     QCOMPARE(f.controls.Cell(p.view, 1, 2), QString(" K-2 "));
+
+    // Boxes nobody touched show their hints: no key "卡密" for a product named by the hint.
+    Fill(f, p, "请从淘宝后台编辑产品时复制标题过来，或登录后点获取", "卡密", "卡期只能数字", "未用",
+         "买家");
+    QVERIFY(f.Click(p.add));
+    QCOMPARE(f.dialogs.LastMessage(), p.addFailed);
+    f.controls.SetText(p.key, "K-3");
+    QVERIFY(f.Click(p.add));
+    QCOMPARE(f.dialogs.LastMessage(),
+             QString("添加记录失败！产品没有填写：请从淘宝复制宝贝标题过来，或点获取"));
+    QCOMPARE(f.controls.RowCount(p.view), 2);
+    // A real product with the period box untouched: the period stays empty.
+    f.controls.SetText(p.product, "产品3");
+    QVERIFY(f.Click(p.add));
+    QCOMPARE(f.ViewRows(p.view).at(2), Row(p, "产品3", "K-3", "", "未用", ""));
 }
 
 void KeyPagesTest::quoteAndBackslashRoundTrip() {
@@ -293,24 +309,64 @@ void KeyPagesTest::deleteSelectedAndAll() {
     const Page& p = PageNamed(page);
     ModuleFixture f;
     QVERIFY(f.Open());
-    Stock(f, p, 3);
+    Stock(f, p, 4);
+    auto keys = [&] {
+        QStringList shown;
+        for (int r = 0; r < f.controls.RowCount(p.view); ++r)
+            shown.append(f.controls.Cell(p.view, r, 2));
+        return shown;
+    };
 
     f.controls.Select(p.view, -1);
     QVERIFY(f.Click(p.del));
     QCOMPARE(f.dialogs.LastMessage(), p.deleteFailed);
-    QCOMPARE(f.controls.RowCount(p.view), 3);
+    QCOMPARE(f.controls.RowCount(p.view), 4);
 
+    // One row goes without a question.
     f.controls.Select(p.view, 1);
     QVERIFY(f.Click(p.del));
     QCOMPARE(f.dialogs.LastMessage(), QString("删除数据成功"));
-    QCOMPARE(f.controls.RowCount(p.view), 2);
-    QCOMPARE(f.controls.Cell(p.view, 1, 2), QString("K3"));
+    QCOMPARE(keys(), (QStringList{"K1", "K3", "K4"}));
+    QVERIFY(f.dialogs.questions.isEmpty());
 
+    // Several rows: asked first; 否 keeps them.
+    f.controls.SelectRows(p.view, {0, 2});
+    f.dialogs.answers = {false};
+    QVERIFY(f.Click(p.del));
+    QCOMPARE(f.dialogs.questions, QStringList{"|确定删除选中的 2 条记录吗？"});
+    QCOMPARE(f.dialogs.yesByDefault, QList<bool>{false});
+    QCOMPARE(keys(), (QStringList{"K1", "K3", "K4"}));
+
+    // The question left open while K4 goes another way and a second click comes: one
+    // question, and 是 deletes what is left of the rows it asked about.
+    f.dialogs.holdQuestions = true;
+    QVERIFY(f.Click(p.del));
+    QVERIFY(f.Click(p.clear));
+    QCOMPARE(f.dialogs.open.size(), 1);
+    {
+        StoreFile other(f.Path());
+        QVERIFY(other.Run(QString("delete from %1 where 卡密='K4'").arg(p.table)));
+    }
+    f.dialogs.Answer(true);
+    QCOMPARE(f.dialogs.LastMessage(), QString("删除数据成功"));
+    QCOMPARE(keys(), QStringList{"K3"});
+    f.dialogs.holdQuestions = false;
+
+    // All of them: asked with the number, 否 the default.
+    f.dialogs.questions.clear();
+    f.dialogs.answers = {false};
+    QVERIFY(f.Click(p.clear));
+    QCOMPARE(f.dialogs.questions, QStringList{"|确定删除全部 1 条记录吗？"});
+    QCOMPARE(keys(), QStringList{"K3"});
     QVERIFY(f.Click(p.clear));
     QCOMPARE(f.dialogs.LastMessage(), QString("删除数据成功"));
     QCOMPARE(f.controls.RowCount(p.view), 0);
     StoreFile file(f.Path());
     QCOMPARE(file.Count(p.table), 0);
+    // Nothing left: nothing to ask.
+    QVERIFY(f.Click(p.clear));
+    QCOMPARE(f.dialogs.questions.size(), 2);
+    QCOMPARE(f.dialogs.LastMessage(), QString("删除数据成功"));
 }
 
 void KeyPagesTest::exports_data() {
@@ -344,7 +400,7 @@ void KeyPagesTest::exports() {
                                              : p.allName;
     QVERIFY(f.Click(button));
     const QString name = kStamp + base;
-    QCOMPARE(f.dialogs.LastMessage(), name + "导出完毕，保存在软件文件夹中");
+    QCOMPARE(f.dialogs.LastMessage(), name + f.Saved());
     QByteArray expected;
     for (const QString& k : keys)
         expected += EncodeGbk(k) + "\r\n";
@@ -417,7 +473,7 @@ void KeyPagesTest::advancedExport() {
         QVERIFY(!f.Files().contains(name));
         return;
     }
-    QCOMPARE(f.dialogs.LastMessage(), name + "导出完毕，保存在软件文件夹中");
+    QCOMPARE(f.dialogs.LastMessage(), name + f.Saved());
     QCOMPARE(ReadBytes(f.DataPath(name)), (keys.join("\r\n") + "\r\n").toLatin1());
 }
 
@@ -557,12 +613,11 @@ void KeyPagesTest::exportOutsideGbkIsUtf8() {
     const QString name = kStamp + p.allName;
     const QString text = "K1\r\n" + key + "\r\n";
     if (utf8) {
-        QCOMPARE(f.dialogs.LastMessage(), name +
-                                              "导出完毕，保存在软件文件夹中"
-                                              "（其中有GBK表示不了的字符，文件已存为UTF-8）");
+        QCOMPARE(f.dialogs.LastMessage(),
+                 name + f.Saved() + "（其中有GBK表示不了的字符，文件已存为UTF-8）");
         QCOMPARE(ReadBytes(f.DataPath(name)), "\xEF\xBB\xBF" + text.toUtf8());
     } else {
-        QCOMPARE(f.dialogs.LastMessage(), name + "导出完毕，保存在软件文件夹中");
+        QCOMPARE(f.dialogs.LastMessage(), name + f.Saved());
         QCOMPARE(ReadBytes(f.DataPath(name)), EncodeGbk(text));
     }
 }

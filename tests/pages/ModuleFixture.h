@@ -35,6 +35,10 @@ class ModuleFixture {
     bool Open() { return dir.isValid() && module.Open(dir.path()); }
     QString Path() const { return dir.filePath(LocalStore::FileName()); }
     QString DataPath(const QString& name) const { return dir.filePath(name); }
+    // What an export's message says after the file's name: the folder it is really in.
+    QString Saved() const {
+        return QStringLiteral("导出完毕，保存在文件夹：") + QDir::toNativeSeparators(dir.path());
+    }
 
     // Runs what the window runs for the event; false when nothing is connected to it.
     bool Fire(const QString& control, ControlAction::Event event = ControlAction::Event::Clicked) {

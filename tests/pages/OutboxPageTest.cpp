@@ -205,7 +205,7 @@ void OutboxPageTest::exportCanBePastedBack() {
     f.clock.Advance(3600 * 1000 - 42 * 1000);  // 2014-11-14 05:34:00
     QVERIFY(f.Click("按钮35"));
     const QString name = "2014年11月14日5时34分发件箱.txt";
-    QCOMPARE(f.dialogs.LastMessage(), name + "导出完毕，保存在软件文件夹中");
+    QCOMPARE(f.dialogs.LastMessage(), name + f.Saved());
     const QByteArray bytes = ReadBytes(f.DataPath(name));
     QCOMPARE(bytes, "a@163.com----" + EncodeGbk("密码1") + "\r\nb@corp.cn----pw2\r\n");
 
@@ -289,9 +289,8 @@ void OutboxPageTest::exportOutsideGbkIsUtf8() {
     QVERIFY(f.Click("按钮23"));
     QVERIFY(f.Click("按钮35"));
     const QString name = "2014年11月14日4时34分42秒发件箱.txt";
-    QCOMPARE(f.dialogs.LastMessage(), name +
-                                          "导出完毕，保存在软件文件夹中"
-                                          "（其中有GBK表示不了的字符，文件已存为UTF-8）");
+    QCOMPARE(f.dialogs.LastMessage(),
+             name + f.Saved() + "（其中有GBK表示不了的字符，文件已存为UTF-8）");
     QCOMPARE(ReadBytes(f.DataPath(name)),
              "\xEF\xBB\xBF" + QString("a@163.com----密码😀\r\nb@corp.cn----pw2\r\n").toUtf8());
 }

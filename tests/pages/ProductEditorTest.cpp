@@ -370,6 +370,20 @@ void ProductEditorTest::renameAskedAndChecked() {
              QString("更新产品成功！数据库中所有的只在卡密已经替换为：新"));
     StoreFile file(f.Path());
     QCOMPARE(file.Rows("select 产品 from 卡密表"), QStringList{"新"});
+
+    // The seller leaves the question open and clicks again: one question. The answer acts on
+    // the boxes as they read when it comes.
+    f.dialogs.holdQuestions = true;
+    f.controls.SetText("编辑框_产品旧", "新");
+    f.controls.SetText("编辑框_产品新", "第二");
+    QVERIFY(f.Click("按钮4"));
+    QVERIFY(f.Click("按钮4"));
+    QCOMPARE(f.dialogs.open.size(), 1);
+    f.controls.SetText("编辑框_产品新", "第三");
+    f.dialogs.Answer(true);
+    QCOMPARE(file.Rows("select 产品 from 卡密表"), QStringList{"第三"});
+    QVERIFY(f.Click("按钮4"));
+    QCOMPARE(f.dialogs.open.size(), 1);
 }
 
 void ProductEditorTest::renameUsesTheTitlesReadAtTheStart() {

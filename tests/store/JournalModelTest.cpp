@@ -224,7 +224,7 @@ void JournalModelTest::updateKeepsRowsAndBringsNewOnTop() {
     QCOMPARE(Numbers(model), (QStringList{"A7", "A6", "A5", "A4", "A3", "A2", "A1"}));
     QCOMPARE(selected.row(), 4);
     QCOMPARE(selected.data().toString(), QStringLiteral("A3"));
-    QCOMPARE(second.data().toString(), QStringLiteral("已发出：由 shop@example.com 发往 x"));
+    QCOMPARE(second.data().toString(), QStringLiteral("邮件已发出：由 shop@example.com 发往 x"));
     QCOMPARE(model.EntryAt(5)->attempts, 2);
     QVERIFY(!second.data(kMarkedRole).toBool());
     QVERIFY(model.index(0, 0).data(kMarkedRole).toBool());
@@ -281,7 +281,7 @@ void JournalModelTest::cellsAndMarks() {
     QVERIFY(j.journal.Start(e, KeyRequest{KeyRequest::Kind::CardKeys, "年卡", "365", 2}));
     QCOMPARE(e.keys, QStringList{"K-1"});
     e.mail = {step::kNoMailbox, {}};
-    e.consignment = {step::kOff, {}};
+    e.consignment = {step::kRefused, "该订单不能发货"};
     e.chat = {step::kFailed, "没有找到千牛聊天窗口"};
     e.remoteRow = {step::kNone, {}};
     QVERIFY(j.journal.Save(e));
@@ -292,8 +292,9 @@ void JournalModelTest::cellsAndMarks() {
     for (int c = 0; c < model.columnCount(); ++c)
         cells.append(model.index(0, c).data().toString());
     QCOMPARE(cells, (QStringList{"C1", "买家甲", "年卡", "卡密有卡期（卡期365）", "1/2", "发货中",
-                                 "没有发件箱", "开关关闭", "失败：没有找到千牛聊天窗口", "不需要",
-                                 "3", "2014-11-14 04:34:42", "2014-11-14 06:00:00"}));
+                                 "没有发件箱，邮件没有发出", "淘宝拒绝发货：该订单不能发货",
+                                 "千牛没有发出：没有找到千牛聊天窗口", "不需要写网站", "3",
+                                 "2014-11-14 04:34:42", "2014-11-14 06:00:00"}));
     QVERIFY(model.index(0, 3).data(kMarkedRole).toBool());
     QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("卡密"));
 }
@@ -342,7 +343,7 @@ void JournalModelTest::exportReadsBackInPython() {
     QCOMPARE(field(rows[1], "宝贝标题"), QStringLiteral("迅雷会员，一年"));
     QCOMPARE(field(rows[1], "卡密"), QStringLiteral("KEY-1\r\nKEY-2"));
     QCOMPARE(field(rows[1], "邮件内容"), odd.mailBody);
-    QCOMPARE(field(rows[1], "邮件"), QStringLiteral("失败：535 认证失败"));
+    QCOMPARE(field(rows[1], "邮件"), QStringLiteral("邮件没有发出：535 认证失败"));
     QCOMPARE(field(rows[1], "有问题"), QStringLiteral("是"));
     QCOMPARE(field(rows[2], "买家"), plain.buyerNick);
     QCOMPARE(field(rows[2], "有问题"), QString());

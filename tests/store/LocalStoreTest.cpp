@@ -707,7 +707,11 @@ void LocalStoreTest::storeLockedAtOpeningIsWaitedFor() {
 
 // The file is handed to SQLite as an address: characters that mean something there must not.
 void LocalStoreTest::storeInAnOddlyNamedFolderOpens() {
-    const QString folder = dir->filePath(QStringLiteral("店 #1 ?a=b&c %20 100%"));
+    // Every character a file URI gives a meaning to; '?' only where the system allows it in a
+    // folder name (Windows does not).
+    QString folder = dir->filePath(QStringLiteral("店 #1 ?a=b&c %20 100%"));
+    if (!QDir().mkpath(folder))
+        folder.remove(QLatin1Char('?'));
     QVERIFY(QDir().mkpath(folder));
     {
         LocalStore store;

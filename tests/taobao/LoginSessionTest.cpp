@@ -25,6 +25,10 @@ class ScriptedBrowser : public Browser {
     void Reload() override { ++reloads; }
     QUrl CurrentUrl() const override { return current; }
     void Hide() override { ++hides; }
+    void Show() override {
+        ++shows;
+        hides = 0;
+    }
     bool IsHidden() const override { return hides > 0; }
     void SetCookie(const QNetworkCookie& c) override { set.append(c); }
     void DeleteCookie(const QNetworkCookie& c) override { deleted.append(c); }
@@ -39,6 +43,7 @@ class ScriptedBrowser : public Browser {
     QUrl current;
     int reloads = 0;
     int hides = 0;
+    int shows = 0;
     QList<QNetworkCookie> set;
     QList<QNetworkCookie> deleted;
 };
@@ -120,6 +125,17 @@ void LoginSessionTest::staysHiddenAndRefreshes() {
     module.RefreshBrowser();
     module.RefreshBrowser();
     QCOMPARE(browser.reloads, 2);
+
+    // The shop ended the login while the program ran: the browser shows at the login page and
+    // hides again once the seller is back at the seller's pages.
+    module.ShowLoginPage();
+    QCOMPARE(browser.shows, 1);
+    QCOMPARE(browser.navigated.last(), QUrl("https://login.taobao.com/"));
+    browser.Complete("https://login.taobao.com/member/login.jhtml");
+    QVERIFY(!browser.IsHidden());
+    browser.Complete("https://i.taobao.com/my_taobao.htm");
+    QVERIFY(browser.IsHidden());
+    QCOMPARE(shown, 2);
 }
 
 void LoginSessionTest::browserCookiesReachTheRequests() {

@@ -429,15 +429,23 @@ void OrderListReaderTest::timeGrowsWithThePageNotItsSquare() {
     const test::HostilePage page = test::HostilePages()[shape];
     const QString small = page.make(25000);
     const QString large = page.make(200000);
-    // Processor time, the best of three: other work on the machine does not count.
+    // Processor time per read, the best of three batches: other work on the machine does not
+    // count. A batch repeats the read for at least 100 ms of the clock, whose grain is a
+    // millisecond here and some 15 ms on Windows.
     auto cpuMs = [](const QString& text, OrderListRead* read) {
         double best = 1e300;
-        for (int run = 0; run < 3; ++run) {
+        for (int batch = 0; batch < 3; ++batch) {
             const std::clock_t start = std::clock();
-            *read = ReadOrderPage(text);
-            best = qMin(best, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC);
+            int reads = 0;
+            std::clock_t now = start;
+            do {
+                *read = ReadOrderPage(text);
+                ++reads;
+                now = std::clock();
+            } while (now - start < CLOCKS_PER_SEC / 10);
+            best = qMin(best, 1000.0 * double(now - start) / CLOCKS_PER_SEC / reads);
         }
-        return qMax(best, 1.0);  // below a millisecond the clock's grain is all there is
+        return best;
     };
     OrderListRead smallRead;
     OrderListRead largeRead;

@@ -58,9 +58,10 @@ void ParseCommandsTest::parseOrdersSaysWhatThePageIs_data() {
     QTest::newRow("orders") << "order_list_three_orders.htm" << 3 << QByteArray();
     QTest::newRow("hostile buyers") << "order_list_hostile_buyers.htm" << 4 << QByteArray();
     QTest::newRow("no orders") << "order_list_no_orders.htm" << 0
-                               << QByteArray("no order awaits shipment");
-    QTest::newRow("login page") << "login_page.htm" << 0 << QByteArray("login page");
-    QTest::newRow("something else") << "onsale_items.htm" << 0 << QByteArray("not recognised");
+                               << QStringLiteral("没有等待发货的订单").toUtf8();
+    QTest::newRow("login page") << "login_page.htm" << 0 << QStringLiteral("这是登录页").toUtf8();
+    QTest::newRow("something else")
+        << "onsale_items.htm" << 0 << QStringLiteral("认不出这个页面").toUtf8();
 }
 
 void ParseCommandsTest::parseOrdersSaysWhatThePageIs() {

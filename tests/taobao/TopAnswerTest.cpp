@@ -222,26 +222,46 @@ void TopAnswerTest::emailFoundAsThePageReaderFindsIt() {
     QCOMPARE(ParseOrderList(page).value(0).buyerEmail, email);
 }
 
+// Deliverable: may get its goods now. Still owed: delivered before, may still get what the
+// journal owes it (shipped is fine, a refund or a closed trade is not).
 void TopAnswerTest::onlyPaidUnrefundedSubOrdersAreDeliverable_data() {
     QTest::addColumn<QString>("tradeStatus");
     QTest::addColumn<QString>("orderStatus");
     QTest::addColumn<QString>("refundStatus");
     QTest::addColumn<bool>("deliverable");
+    QTest::addColumn<bool>("stillOwed");
+    QTest::addColumn<QString>("why");  // a part of WhyNot
     const QString waiting = "WAIT_SELLER_SEND_GOODS";
-    QTest::newRow("paid") << waiting << waiting << "NO_REFUND" << true;
-    QTest::newRow("refund asked") << waiting << waiting << "WAIT_SELLER_AGREE" << false;
+    const QString shipped = "WAIT_BUYER_CONFIRM_GOODS";
+    QTest::newRow("paid") << waiting << waiting << "NO_REFUND" << true << true << "";
+    QTest::newRow("refund asked") << waiting << waiting << "WAIT_SELLER_AGREE" << false << false
+                                  << "退款状态WAIT_SELLER_AGREE";
     QTest::newRow("refund done") << waiting << "TRADE_CLOSED"
-                                 << "SUCCESS" << false;
-    QTest::newRow("refund status missing") << waiting << waiting << "" << false;
-    QTest::newRow("trade closed") << "TRADE_CLOSED" << waiting << "NO_REFUND" << false;
-    QTest::newRow("already shipped") << "WAIT_BUYER_CONFIRM_GOODS"
-                                     << "WAIT_BUYER_CONFIRM_GOODS"
-                                     << "NO_REFUND" << false;
-    QTest::newRow("sub-order shipped apart") << waiting << "WAIT_BUYER_CONFIRM_GOODS"
-                                             << "NO_REFUND" << false;
+                                 << "SUCCESS" << false << false << "退款";
+    QTest::newRow("refund withdrawn") << waiting << waiting << "CLOSED" << false << false << "退款";
+    QTest::newRow("refund status missing")
+        << waiting << waiting << "" << false << false << "没有给出退款状态";
+    QTest::newRow("trade closed") << "TRADE_CLOSED" << waiting << "NO_REFUND" << false << false
+                                  << "交易已关闭";
+    QTest::newRow("closed by taobao") << "TRADE_CLOSED_BY_TAOBAO"
+                                      << "TRADE_CLOSED_BY_TAOBAO"
+                                      << "NO_REFUND" << false << false << "交易已关闭";
+    QTest::newRow("sub-order closed") << waiting << "TRADE_CLOSED"
+                                      << "NO_REFUND" << false << false << "子订单已关闭";
+    QTest::newRow("already shipped")
+        << shipped << shipped << "NO_REFUND" << false << true << "不是等待发货";
+    QTest::newRow("shipped, then a refund asked")
+        << shipped << shipped << "WAIT_SELLER_AGREE" << false << false << "退款";
+    QTest::newRow("finished") << "TRADE_FINISHED"
+                              << "TRADE_FINISHED"
+                              << "NO_REFUND" << false << true << "TRADE_FINISHED";
+    QTest::newRow("sub-order shipped apart")
+        << waiting << shipped << "NO_REFUND" << false << true << "子订单状态";
     QTest::newRow("not paid") << "WAIT_BUYER_PAY"
                               << "WAIT_BUYER_PAY"
-                              << "NO_REFUND" << false;
+                              << "NO_REFUND" << false << false << "WAIT_BUYER_PAY";
+    QTest::newRow("status missing")
+        << "" << waiting << "NO_REFUND" << false << false << "没有给出交易状态";
 }
 
 void TopAnswerTest::onlyPaidUnrefundedSubOrdersAreDeliverable() {
@@ -249,7 +269,13 @@ void TopAnswerTest::onlyPaidUnrefundedSubOrdersAreDeliverable() {
     QFETCH(QString, orderStatus);
     QFETCH(QString, refundStatus);
     QFETCH(bool, deliverable);
-    QCOMPARE((TopOrderState{tradeStatus, orderStatus, refundStatus}.Deliverable()), deliverable);
+    QFETCH(bool, stillOwed);
+    QFETCH(QString, why);
+    const TopOrderState state{tradeStatus, orderStatus, refundStatus};
+    QCOMPARE(state.Deliverable(), deliverable);
+    QCOMPARE(state.StillOwed(), stillOwed);
+    QCOMPARE(state.WhyNot().isEmpty(), deliverable);
+    QVERIFY2(state.WhyNot().contains(why), qPrintable(state.WhyNot()));
 }
 
 QTEST_GUILESS_MAIN(TopAnswerTest)

@@ -97,7 +97,7 @@ class TopGatewayTest : public QObject {
 
     test::TaobaoSim sim_;
     HttpClient http_;
-    test::VirtualClock clock_{QDateTime::currentDateTime()};
+    test::VirtualClock clock_{QDateTime::currentDateTimeUtc()};
 };
 
 void TopGatewayTest::initTestCase() {
@@ -106,8 +106,8 @@ void TopGatewayTest::initTestCase() {
 
 void TopGatewayTest::init() {
     sim_.Reset();
-    clock_.Advance(QDateTime::currentDateTime().toMSecsSinceEpoch() -
-                   clock_.Now().toMSecsSinceEpoch());  // keep up with the sim's clock
+    clock_.Advance(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() -
+                   clock_.NowUtc().toMSecsSinceEpoch());  // keep up with the sim's clock
 }
 
 void TopGatewayTest::signatureIsChecked_data() {

@@ -1,6 +1,7 @@
 #include "TopShop.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QVariant>
 #include <algorithm>
@@ -249,6 +250,34 @@ bool TopShop::SetSwitches(const QJsonObject& s, QString* error) {
         }
         for (auto it = errors.begin(); it != errors.end(); ++it)
             FindTrade(it.key())->dummySendError = it.value().toString();
+    }
+    // A buyer asks for a refund after paying, or a trade is closed: as Taobao changes them.
+    const QJsonObject refunds = s.value("refunds").toObject();
+    const QJsonObject statuses = s.value("tradeStatus").toObject();
+    QHash<QString, SimSubOrder*> subOrders;
+    for (SimTrade& t : trades_) {
+        for (SimSubOrder& o : t.orders)
+            subOrders.insert(o.oid, &o);
+    }
+    for (auto it = refunds.begin(); it != refunds.end(); ++it) {
+        if (!subOrders.contains(it.key())) {
+            *error = QStringLiteral("no sub-order %1").arg(it.key());
+            return false;
+        }
+    }
+    for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+        if (!FindTrade(it.key())) {
+            *error = QStringLiteral("no trade %1").arg(it.key());
+            return false;
+        }
+    }
+    for (auto it = refunds.begin(); it != refunds.end(); ++it)
+        subOrders.value(it.key())->refundStatus = it.value().toString();
+    for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+        SimTrade* t = FindTrade(it.key());
+        t->status = it.value().toString();
+        for (SimSubOrder& o : t->orders)
+            o.status = t->status;
     }
     permitted = s.value("permitted").toBool(permitted);
     invalidSession = s.value("invalidSession").toBool(invalidSession);
