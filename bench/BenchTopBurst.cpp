@@ -75,9 +75,10 @@ class ConsoleDialogs : public UserDialogs {
   public:
     void ShowMessage(const QString& text) override { Say(text); }
     void ShowNotice(const QString& text) override { Say(text); }
-    bool AskYesNo(const QString& text, const QString&) override {
-        Say(text);
-        return false;
+    void Ask(const Question& question, std::function<void(bool)> answered) override {
+        Say(question.text);
+        if (answered)
+            answered(false);
     }
     QString ClipboardText() const override { return {}; }
     void SetClipboardText(const QString&) override {}
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [&] { cycle.RequestStop(); });
     int passes = 0, pulls = 0;
-    cycle.SetPassListener([&](const PassRecord& pass) {
+    cycle.SetPassDone([&](const PassRecord& pass) {
         std::printf("  %s %s: %s\n", pass.newlyPaid ? "pull" : "pass", qPrintable(pass.outcome),
                     qPrintable(pass.note));
         if (pass.newlyPaid) {
