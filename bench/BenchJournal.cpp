@@ -3,7 +3,9 @@
 // the outcomes of its steps) beside taking the key alone, as deliveries did before the journal,
 // alternating in the same run on the same store. (b) The journal page's first screen: one batch
 // of the newest rows, with and without filters, over a journal of many orders.
-// Usage: bench_journal [--dir FOLDER] [--keys N] [--rows N] [--orders N]
+// (c) `fahuo-cli journal` over the whole journal beside `sqlite3 -json` of the same rows, with
+// its peak memory.
+// Usage: bench_journal [--dir FOLDER] [--keys N] [--rows N] [--orders N] [--rounds N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -205,28 +207,6 @@ QString Read(LocalStore& store, const QString& pragma) {
     return q.value(0).toString();
 }
 
-// What one flush to disk costs now in the store's folder: a 4 KiB write and fsync, 20 times. On
-// a shared virtual disk this changes from minute to minute, and every commit pays it several
-// times, so each comparison prints it beside its figures.
-Spread FlushCost(const QString& folder) {
-    const QByteArray path = QDir(folder).filePath(QStringLiteral("flush-probe")).toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        Fail(QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(path)));
-    const QByteArray page(4096, 'x');
-    QList<double> ms;
-    for (int i = 0; i < 20; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (::pwrite(fd, page.constData(), page.size(), 0) != page.size() || ::fsync(fd) != 0)
-            Fail(QStringLiteral("flush probe failed"));
-        ms.append(MsSince(t));
-    }
-    ::close(fd);
-    ::unlink(path.constData());
-    return SpreadOf(ms);
-}
-
 // Alternating, so both ways meet the same store, the same cache and the same disk.
 void Compare(LocalStore& store, DeliveryJournal& journal, int orders, int* next,
              const DiskSettings& disk) {
@@ -234,7 +214,7 @@ void Compare(LocalStore& store, DeliveryJournal& journal, int orders, int* next,
         "\n(a) store work of one delivery of one count key, %d orders each way, "
         "alternating;\n    %s\n",
         orders, qPrintable(disk.name));
-    const QString folder = QFileInfo(store.Database().databaseName()).path();
+    const QString folder = store.DataDir();
     const Spread flushBefore = FlushCost(folder);
     Exec(store, disk.journalMode);
     JournaledTimes journaled;
@@ -271,6 +251,7 @@ int main(int argc, char** argv) {
     const int keyCount = IntOption(args, QStringLiteral("--keys"), 100000);
     const int rowCount = IntOption(args, QStringLiteral("--rows"), 100000);
     const int orders = IntOption(args, QStringLiteral("--orders"), 1000);
+    const int rounds = IntOption(args, QStringLiteral("--rounds"), 3);
     if (keyCount < 9 * orders)
         Fail(QStringLiteral("--keys must be at least nine times --orders"));
 
@@ -308,27 +289,65 @@ int main(int argc, char** argv) {
                 {{}, QStringLiteral("nobody"), {}, true});
     std::printf("  target: under 100 ms\n");
 
-    // The same comparison under the store's own disk settings, then under two others that show
-    // where the time goes: the flushes to disk, not the statements.
+    // (c) fahuo-cli journal over the whole journal beside the sqlite3 shell's own JSON of the
+    // same rows, on the same file, alternating.
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath("fahuo-cli");
+    const QString storePath = QDir(dataDir).filePath(LocalStore::FileName());
+    std::printf("\n(c) fahuo-cli journal over %d rows against sqlite3 -json, %d rounds\n", rowCount,
+                rounds);
+    Ratios printing;
+    long peakKb = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const bool shellFirst = round % 2 == 0;
+        auto shell = [&] {
+            return RunProgram(QStringLiteral("sqlite3"),
+                              {QStringLiteral("-json"), storePath,
+                               QStringLiteral("SELECT * FROM 发货记录 ORDER BY id")},
+                              {}, folder.Sub("out") + QStringLiteral("/shell.json"));
+        };
+        Spent sh;
+        if (shellFirst)
+            sh = shell();
+        const Spent own =
+            RunProgram(cli, {QStringLiteral("journal"), QStringLiteral("--data-dir"), dataDir}, {},
+                       folder.Sub("out") + QStringLiteral("/cli.json"));
+        if (!shellFirst)
+            sh = shell();
+        if (!own.ok || !sh.ok)
+            Fail(QStringLiteral("fahuo-cli journal or the shell failed"));
+        PrintRound(round, own, sh);
+        std::printf("             peak memory: fahuo-cli %.1f MB, sqlite3 %.1f MB\n",
+                    own.peakKb / 1024.0, sh.peakKb / 1024.0);
+        printing.Add(own, sh);
+        peakKb = std::max(peakKb, own.peakKb);
+    }
+    printing.Print("fahuo-cli journal against sqlite3 -json", 2.0);
+    std::printf("  fahuo-cli journal peak memory: %.1f MB at most (target < 50 MB)\n",
+                peakKb / 1024.0);
+
+    // (a) The journal mode, decided by figures: a delivery's store work under the rollback
+    // journal and under the write-ahead log, both flushing fully at every commit, in one run;
+    // then without any flush, which shows what the statements alone cost.
+    const QString modeBefore = Read(store, QStringLiteral("PRAGMA journal_mode"));
     int next = rowCount;
-    Compare(store, journal, orders, &next,
-            {QStringLiteral("as the store runs (journal_mode %1, synchronous %2)")
-                 .arg(Read(store, QStringLiteral("PRAGMA journal_mode")),
-                      Read(store, QStringLiteral("PRAGMA synchronous"))),
-             {},
-             {},
-             {}});
+    Compare(
+        store, journal, orders, &next,
+        {QStringLiteral("rollback journal as the store runs (journal_mode %1), synchronous FULL")
+             .arg(modeBefore),
+         {},
+         QStringLiteral("PRAGMA synchronous = FULL"),
+         QStringLiteral("PRAGMA synchronous = FULL")});
+    Compare(
+        store, journal, orders, &next,
+        {QStringLiteral("write-ahead log, synchronous FULL"),
+         QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL"),
+         QStringLiteral("PRAGMA synchronous = FULL")});
+    Exec(store, QStringLiteral("PRAGMA journal_mode = ") + modeBefore);
     Compare(store, journal, orders, &next,
             {QStringLiteral("no flush to disk at all (synchronous OFF): the statements alone"),
              {},
              QStringLiteral("PRAGMA synchronous = OFF"),
              QStringLiteral("PRAGMA synchronous = OFF")});
-    Compare(
-        store, journal, orders, &next,
-        {QStringLiteral("write-ahead log: keys and row synchronous FULL, outcomes NORMAL"),
-         QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL"),
-         QStringLiteral("PRAGMA synchronous = NORMAL")});
-    // A kept store file goes back to the rollback journal every new store starts with.
-    Exec(store, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    Exec(store, QStringLiteral("PRAGMA synchronous = FULL"));
     return 0;
 }

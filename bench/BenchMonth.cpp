@@ -3,8 +3,11 @@
 // order to taobao-sim, both started here; the monitor cycle's passes run on a virtual clock, so
 // the fixed waits take no time. Prints the resident memory after 100, 1,000 and 10,000
 // deliveries, and the engine's own time per delivery split into HTTP, mail, chat, the key view
-// and the rest (the store and the engine's work).
-// Usage: bench_month [--dir FOLDER] [--deliveries N] [--batch ORDERS_PER_PASS]
+// and the rest (the store and the engine's work), with the main thread's CPU time beside the
+// process's. The key views are refreshed and the stock recounted for the journal page and the
+// strip through the same hook the window uses; --keys N stocks N keys (to compare a shop of
+// 1,000 keys with one of 1,000,000). The flush cost of the disk is measured before and after.
+// Usage: bench_month [--dir FOLDER] [--deliveries N] [--batch ORDERS_PER_PASS] [--keys N]
 //                    [--memory-every N] [--no-flush]
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -29,6 +32,7 @@
 #include "engine/DeliveryEngine.h"
 #include "engine/StoreKeys.h"
 #include "engine/TaobaoOrders.h"
+#include "pages/JournalPage.h"
 #include "platform/MemoryControls.h"
 #include "platform/SystemWindowSystem.h"
 #include "platform/VirtualTimeClock.h"
@@ -125,7 +129,10 @@ class ConsoleDialogs : public UserDialogs {
 struct Cost {
     double wallMs = 0;
     double cpuMs = 0;
-    Cost operator-(const Cost& other) const { return {wallMs - other.wallMs, cpuMs - other.cpuMs}; }
+    double mainCpuMs = 0;  // the main thread's, where the window's work runs
+    Cost operator-(const Cost& other) const {
+        return {wallMs - other.wallMs, cpuMs - other.cpuMs, mainCpuMs - other.mainCpuMs};
+    }
 };
 
 double CpuMs() {
@@ -138,9 +145,11 @@ auto AddTime(Cost& cost, F&& f) {
     QElapsedTimer t;
     t.start();
     const double cpu = CpuMs();
+    const double mainCpu = ThreadCpuMs();
     auto add = [&] {
         cost.wallMs += MsSince(t);
         cost.cpuMs += CpuMs() - cpu;
+        cost.mainCpuMs += ThreadCpuMs() - mainCpu;
     };
     if constexpr (std::is_void_v<decltype(f())>) {
         f();
@@ -204,19 +213,30 @@ class TimedChat : public ChatChannel {
     Cost& cost_;
 };
 
+// After each refresh the window counts the stock for the journal page and the strip (once for
+// several refreshes in a row); here that hook runs after every refresh, timed apart.
 class TimedViews : public KeyViews {
   public:
-    TimedViews(KeyViews& real, Cost& cost) : real_(real), cost_(cost) {}
+    TimedViews(KeyViews& real, Cost& cost, Cost& stockCost)
+        : real_(real), cost_(cost), stockCost_(stockCost) {}
     void RefreshCountKeyView() override {
         AddTime(cost_, [&] { real_.RefreshCountKeyView(); });
+        Stock();
     }
     void RefreshCardKeyView() override {
         AddTime(cost_, [&] { real_.RefreshCardKeyView(); });
+        Stock();
     }
+    std::function<void()> keysChanged;
 
   private:
+    void Stock() {
+        if (keysChanged)
+            AddTime(stockCost_, keysChanged);
+    }
     KeyViews& real_;
     Cost& cost_;
+    Cost& stockCost_;
 };
 
 // A helper process that says on its first line where it listens; killed with this object. What
@@ -338,6 +358,10 @@ int main(int argc, char** argv) {
     const WorkFolder folder(args);
     const int deliveries = IntOption(args, QStringLiteral("--deliveries"), 10000);
     const int batch = IntOption(args, QStringLiteral("--batch"), 100);
+    // A key for every order and a tenth more by default, as a shop keeps some stock.
+    const int keys = IntOption(args, QStringLiteral("--keys"), deliveries + deliveries / 10);
+    if (keys < deliveries)
+        Fail(QStringLiteral("--keys must be at least --deliveries"));
     const QString dataDir = folder.Sub(QStringLiteral("data"));
     const QString mailDir = folder.Sub(QStringLiteral("mail"));
     QFile::remove(QDir(dataDir).filePath(LocalStore::FileName()));
@@ -361,8 +385,8 @@ int main(int argc, char** argv) {
     const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
     if (!base.startsWith(QStringLiteral("http://")))
         Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
-    // A key for every order and a tenth more, as a shop keeps some stock.
-    StockTheShop(dataDir, deliveries + deliveries / 10, smtpPort);
+    StockTheShop(dataDir, keys, smtpPort);
+    const Spread flushBefore = FlushCost(dataDir);
 
     // The engine as the window assembles it, over controls at their start-up defaults.
     MemoryControls controls;
@@ -393,19 +417,22 @@ int main(int argc, char** argv) {
     peers::StoreKeys realViews(store);
     peers::ChannelsMail realMail(channels);
     peers::ChannelsChat realChat(channels);
-    Cost http, mailing, chatting, keyView;
+    Cost http, mailing, chatting, keyView, stockCount;
     TimedOrders orders(realOrders, http);
-    TimedViews views(realViews, keyView);
+    TimedViews views(realViews, keyView, stockCount);
     TimedMail mail(realMail, mailing);
     TimedChat chat(realChat, chatting);
     DeliveryEngine engine(DeliveryPeers{controls, clock, dialogs, orders, store.journal(), views,
                                         mail, chat, dataDir});
     MonitorCycle& cycle = engine.cycle();
+    JournalPage journalPage(controls, dialogs, clock, engine.deliveries(), cycle);
+    journalPage.Open();
+    views.keysChanged = [&journalPage] { journalPage.KeysChanged(); };
 
     std::printf(
-        "bench_month: %d deliveries, %d new orders before each pass; SMTP server "
-        "scripts/smtp-server.py on port %u, %s\n",
-        deliveries, batch, unsigned(smtpPort), qPrintable(base));
+        "bench_month: %d deliveries, %d new orders before each pass, %d keys in stock; SMTP "
+        "server scripts/smtp-server.py on port %u, %s\n",
+        deliveries, batch, keys, unsigned(smtpPort), qPrintable(base));
     std::printf("  resident memory before the first pass: %s\n", qPrintable(ResidentNow().Text()));
     // --memory-every N also prints the memory every N deliveries, to show how it grows.
     const int every = IntOption(args, QStringLiteral("--memory-every"), 0);
@@ -453,20 +480,29 @@ int main(int argc, char** argv) {
     pass();
 
     const double n = deliveries;
-    const Cost rest = passCost - http - mailing - chatting - keyView;
+    const Cost rest = passCost - http - mailing - chatting - keyView - stockCount;
+    const Spread flushAfter = FlushCost(dataDir);
     std::printf(
-        "  engine time per delivery beyond the fixed waits: %.2f ms (target under 5 ms); "
-        "%d passes took %.1f s\n",
+        "  engine time per delivery beyond the fixed waits: %.2f ms (target under 5 ms on a disk "
+        "whose flush costs under 1 ms); %d passes took %.1f s\n",
         passCost.wallMs / n, passes, passCost.wallMs / 1000);
     std::printf(
-        "    per delivery                                 wall ms   this process's CPU ms\n");
+        "  one flush to this disk (4 KiB write + fsync): median %.3f ms, p90 %.3f ms before the "
+        "month, median %.3f ms, p90 %.3f ms after%s\n",
+        flushBefore.median, flushBefore.p90, flushAfter.median, flushAfter.p90,
+        noFlush ? " (the store did not flush: --no-flush)" : "");
+    std::printf(
+        "    per delivery                                 wall ms   process CPU ms   main thread "
+        "CPU ms\n");
     auto part = [n](const char* what, const Cost& c) {
-        std::printf("    %-44s %6.2f   %6.2f\n", what, c.wallMs / n, c.cpuMs / n);
+        std::printf("    %-44s %6.2f   %6.2f           %6.2f\n", what, c.wallMs / n, c.cpuMs / n,
+                    c.mainCpuMs / n);
     };
     part("HTTP to taobao-sim (order list, consignment)", http);
     part("mail to the SMTP server", mailing);
     part("chat (no Qianniu here: fails at once)", chatting);
     part("key view refresh", keyView);
+    part("stock for the journal page and the strip", stockCount);
     part("the rest: store, journal, product cache", rest);
     part("all", passCost);
     std::printf("    virtual time the fixed waits would have taken: %.1f hours\n",

@@ -1,23 +1,31 @@
-// bench_store: how fast the local store pastes, opens, exports and hands out keys, each figure
-// printed beside the sqlite3 command-line shell doing the same work on the same file layout.
-// Usage: bench_store [--dir FOLDER] (default: a temporary folder).
+// bench_store: how fast the local store pastes, exports and hands out keys, each job timed in the
+// same run beside the plainest way the sqlite3 shell does the same work on the same kind of file,
+// round after round (which of the two goes first alternates), with the ratio's smallest and
+// largest value over the rounds.
+// Usage: bench_store [--dir FOLDER] [--rounds N] (default: a temporary folder, 5 rounds).
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchFigures.h"
 #include "pages/StorePages.h"
 #include "platform/EventLoopClock.h"
 #include "store/LocalStore.h"
 #include "store/StoreModule.h"
 
 using namespace fahuo;
+using namespace fahuo::bench;
 
 namespace {
+
+constexpr int kPasted = 100000;
+constexpr int kTable = 1000000;
+constexpr int kTaken = 10000;
+const QString kCardProduct = QStringLiteral("青鸾卡");
 
 // The window's controls as plain maps; the views are read through the store's models.
 class BenchControls : public Controls {
@@ -59,189 +67,203 @@ class BenchDialogs : public UserDialogs {
     QString clipboard;
 };
 
-// Runs the sqlite3 shell on a store file with a script on its input; seconds, or -1.
-double ShellSeconds(const QString& store, const QString& scriptPath, const QString& outPath) {
-    QProcess shell;
-    shell.setStandardInputFile(scriptPath);
-    shell.setStandardOutputFile(outPath);
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), store});
-    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
-        return -1;
-    }
-    return t.nsecsElapsed() / 1e9;
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "bench_store: %s\n", qPrintable(what));
+    std::exit(1);
 }
 
-bool WriteText(const QString& path, const QString& text) {
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
-QString FreshStore(const QDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    QString error;
-    if (!CreateEmptyStore(path, &error)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(error));
-        std::exit(1);
+// A store as the program makes it in an empty data folder (its tables, the journal's, the way
+// it keeps its journal on disk), then closed: the shell and the program start from the same file.
+QString NewStore(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    EventLoopClock clock;
+    StoreModule module(clock);
+    if (!module.Open(folder))
+        Fail(QStringLiteral("cannot make a store in %1: %2")
+                 .arg(folder, module.store().LastError()));
+    return QDir(folder).filePath(LocalStore::FileName());
+}
+
+Spent Shell(const QDir& dir, const QString& store, const QString& script, const QString& output) {
+    const QString scriptPath = dir.filePath(QStringLiteral("script.sql"));
+    WriteFile(scriptPath, script.toUtf8());
+    const Spent spent = RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), store},
+                                   scriptPath, output);
+    if (!spent.ok)
+        Fail(QStringLiteral("the sqlite3 shell failed on %1").arg(store));
+    return spent;
+}
+
+// The window's page buttons over one data folder.
+class Window {
+  public:
+    explicit Window(const QString& folder) : controls_(&pointer_), module_(clock_) {
+        pointer_ = &module_;
+        if (!module_.Open(folder))
+            Fail(QStringLiteral("cannot open %1").arg(folder));
+        pages_ = std::make_unique<StorePages>(module_, controls_, dialogs_, clock_);
+        actions_ = pages_->Actions();
+        controls_.SetText(QStringLiteral("组合框_卡密产品"), kCardProduct);
+        controls_.SetText(QStringLiteral("编辑框_卡密卡期"), QStringLiteral("30"));
     }
-    return path;
-}
+    ~Window() { pointer_ = nullptr; }
+    void Click(const QString& button) {
+        for (const ControlAction& a : actions_) {
+            if (a.control == button && a.event == ControlAction::Event::Clicked)
+                a.run();
+        }
+    }
+    BenchDialogs& dialogs() { return dialogs_; }
 
-// Fills a store through the shell: n keys, product A for odd numbers and B for even ones.
-void FillWithShell(const QDir& dir, const QString& store, const QString& table, int n) {
-    const QString script = dir.filePath(QStringLiteral("fill.sql"));
-    const QString period = table == QStringLiteral("卡密表") ? QStringLiteral("'30', ") : QString();
-    const QString periodColumn = period.isEmpty() ? QString() : QStringLiteral("卡期, ");
-    WriteText(script, QStringLiteral(
-                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                          "WHERE x < %1) INSERT INTO %2(产品, 卡密, %3使用) SELECT "
-                          "CASE WHEN x %% 2 THEN 'A' ELSE 'B' END, printf('K%%07d', x), %4'未用' "
-                          "FROM c;\n")
-                          .arg(n)
-                          .arg(table, periodColumn, period)
-                          .replace(QStringLiteral("%%"), QStringLiteral("%")));
-    ShellSeconds(store, script, dir.filePath(QStringLiteral("fill.out")));
-}
-
-void Report(const char* what, double seconds, const QString& baseline) {
-    std::printf("%-44s %10.1f ms   %s\n", what, seconds * 1000, qPrintable(baseline));
-    std::fflush(stdout);
-}
+  private:
+    EventLoopClock clock_;
+    StoreModule* pointer_ = nullptr;
+    BenchControls controls_;
+    BenchDialogs dialogs_;
+    StoreModule module_;
+    std::unique_ptr<StorePages> pages_;
+    ControlActions actions_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temp;
     const QStringList args = app.arguments();
-    const int dirAt = static_cast<int>(args.indexOf(QStringLiteral("--dir")));
-    const QDir dir(dirAt > 0 && dirAt + 1 < args.size() ? args[dirAt + 1] : temp.path());
-    constexpr int kPasted = 100000;
-    constexpr int kTable = 1000000;
-    constexpr int kTaken = 10000;
+    const WorkFolder work(args);
+    const QDir dir(work.path());
+    const int rounds = IntOption(args, QStringLiteral("--rounds"), 5);
+    std::printf("bench_store: %d rounds in %s; SQLite %s, the sqlite3 shell on PATH\n", rounds,
+                qPrintable(dir.path()), sqlite3_libversion());
 
-    EventLoopClock clock;
-    BenchDialogs dialogs;
-    StoreModule* modulePointer = nullptr;
-    BenchControls controls(&modulePointer);
-
-    // 1. Bulk paste of 100,000 keys, against the shell inserting the same keys.
-    QString keys;
-    QString inserts = QStringLiteral("BEGIN;\n");
+    // The same keys for both: on the clipboard for the program, in a file for the shell.
+    QString clipboard;
+    QByteArray keyFile;
     for (int i = 1; i <= kPasted; ++i) {
         const QString key = QStringLiteral("CARD-%1-PASS").arg(i, 7, 10, QLatin1Char('0'));
-        keys += key + QStringLiteral("\r\n");
-        inserts += QStringLiteral(
-                       "INSERT INTO 卡密表(产品, 卡密, 卡期, 使用) VALUES ('青鸾卡', '%1', "
-                       "'30', '未用');\n")
-                       .arg(key);
+        clipboard += key + QStringLiteral("\r\n");
+        keyFile += key.toLatin1() + '\n';
     }
-    inserts += QStringLiteral("COMMIT;\n");
-    const QString insertScript = dir.filePath(QStringLiteral("insert.sql"));
-    WriteText(insertScript, inserts);
-    const QString shellStore = FreshStore(dir, QStringLiteral("shell.mdb"));
-    const double shellPaste = ShellSeconds(shellStore, insertScript, dir.filePath("insert.out"));
+    const QString keysPath = dir.filePath(QStringLiteral("keys.txt"));
+    WriteFile(keysPath, keyFile);
+    const QString pasteScript =
+        QStringLiteral(
+            "CREATE TEMP TABLE pasted(k TEXT);\n"
+            ".import --csv '%1' pasted\n"
+            "INSERT OR IGNORE INTO 卡密表(产品, 卡密, 卡期, 使用) SELECT '%2', k, '30', '未用' "
+            "FROM pasted;\n")
+            .arg(keysPath, kCardProduct);
+    const QString exportOut = dir.filePath(QStringLiteral("shell-export.txt"));
+    const QString exportScript =
+        QStringLiteral(".mode list\n.output '%1'\nSELECT 卡密 FROM 卡密表 ORDER BY id;\n")
+            .arg(exportOut);
 
-    const QDir pasteDir(dir.filePath(QStringLiteral("paste")));
-    QDir().mkpath(pasteDir.path());
-    QFile::remove(pasteDir.filePath(LocalStore::FileName()));
-    double paste = 0, exportTime = 0;
-    {
-        StoreModule module(clock);
-        modulePointer = &module;
-        module.Open(pasteDir.path());
-        StorePages pages(module, controls, dialogs, clock);
-        ControlActions actions = pages.Actions();
-        auto click = [&](const QString& button) {
-            for (const ControlAction& a : actions) {
-                if (a.control == button && a.event == ControlAction::Event::Clicked)
-                    a.run();
-            }
-        };
-        controls.SetText(QStringLiteral("组合框_卡密产品"), QStringLiteral("青鸾卡"));
-        controls.SetText(QStringLiteral("编辑框_卡密卡期"), QStringLiteral("30"));
-        dialogs.clipboard = keys;
-        QElapsedTimer t;
-        t.start();
-        click(QStringLiteral("按钮_粘贴卡密"));
-        paste = t.nsecsElapsed() / 1e9;
-        std::printf("  (%s)\n", qPrintable(dialogs.last));
-
-        // 3. Export of the 100,000 keys.
-        t.restart();
-        click(QStringLiteral("按钮19"));
-        exportTime = t.nsecsElapsed() / 1e9;
-        std::printf("  (%s)\n", qPrintable(dialogs.last));
-        modulePointer = nullptr;
+    // 1 and 2. The paste of 100,000 keys into an empty store (button 批量粘贴算未用) against
+    // .import into a temporary table and one INSERT … SELECT; then the export of those keys
+    // (button 导出全部) against .mode list with .output, on the program's store file.
+    std::printf("\npaste %d card keys into an empty store, and export them\n", kPasted);
+    Ratios paste, exports;
+    for (int round = 1; round <= rounds; ++round) {
+        const bool shellFirst = round % 2 == 0;
+        const QString shellStore = NewStore(dir.filePath(QStringLiteral("shell-paste")));
+        Spent shellPaste, shellExport, ownPaste, ownExport;
+        if (shellFirst)
+            shellPaste = Shell(dir, shellStore, pasteScript, dir.filePath("shell-paste.out"));
+        const QString folder = dir.filePath(QStringLiteral("paste"));
+        const QString ownStore = NewStore(folder);
+        {
+            Window window(folder);
+            window.dialogs().clipboard = clipboard;
+            ownPaste = Measure([&] { window.Click(QStringLiteral("按钮_粘贴卡密")); });
+            if (round == 1)
+                std::printf("    (%s)\n", qPrintable(window.dialogs().last));
+            if (!shellFirst)
+                shellPaste = Shell(dir, shellStore, pasteScript, dir.filePath("shell-paste.out"));
+            if (shellFirst)
+                shellExport = Shell(dir, ownStore, exportScript, dir.filePath("shell-export.out"));
+            ownExport = Measure([&] { window.Click(QStringLiteral("按钮19")); });
+            if (round == 1)
+                std::printf("    (%s)\n", qPrintable(window.dialogs().last));
+            if (!shellFirst)
+                shellExport = Shell(dir, ownStore, exportScript, dir.filePath("shell-export.out"));
+        }
+        std::printf("  paste\n");
+        PrintRound(round, ownPaste, shellPaste);
+        std::printf("  export\n");
+        PrintRound(round, ownExport, shellExport);
+        paste.Add(ownPaste, shellPaste);
+        exports.Add(ownExport, shellExport);
     }
-    Report("paste 100000 keys (button 批量粘贴算未用)", paste,
-           QStringLiteral("sqlite3 shell inserting them in one transaction: %1 s; ratio %2 "
-                          "(target <= 1.5)")
-               .arg(shellPaste, 0, 'f', 3)
-               .arg(paste / shellPaste, 0, 'f', 2));
+    paste.Print("paste 100000 keys (批量粘贴算未用) against .import + INSERT … SELECT", 1.5);
+    exports.Print("export 100000 keys (导出全部) against .mode list + .output", 1.5);
 
-    const QString selectScript = dir.filePath(QStringLiteral("select.sql"));
-    WriteText(selectScript, QStringLiteral("SELECT 卡密 || char(13) FROM 卡密表;\n"));
-    const double shellExport = ShellSeconds(shellStore, selectScript, dir.filePath("select.out"));
-    Report("export 100000 keys (button 导出全部)", exportTime,
-           QStringLiteral("target < 1 s; sqlite3 shell writing the same keys: %1 s")
-               .arg(shellExport, 0, 'f', 3));
-
-    // 2. The card-key view's first screen on a table of 1,000,000 keys.
-    const QString bigCards = FreshStore(dir, QStringLiteral("cards.mdb"));
-    FillWithShell(dir, bigCards, QStringLiteral("卡密表"), kTable);
+    // 3. Taking 10,000 count keys for one order out of 1,000,000: the program and the shell take
+    // in turn from the same file, each the next 10,000.
+    std::printf("\ntake %d count keys for one order out of %d\n", kTaken, kTable);
+    const QString bigFolder = dir.filePath(QStringLiteral("take"));
+    const QString bigStore = NewStore(bigFolder);
+    Shell(
+        dir, bigStore,
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                       "%1) INSERT INTO 直接计数(产品, 卡密, 使用) SELECT CASE WHEN x % 2 THEN 'A' "
+                       "ELSE 'B' END, printf('K%07d', x), '未用' FROM c;\n")
+            .arg(kTable),
+        dir.filePath(QStringLiteral("fill.out")));
+    const QString takeScript = QStringLiteral(
+                                   "UPDATE 直接计数 SET 使用 = '已用', 买家 = 'buyer' WHERE id IN "
+                                   "(SELECT id FROM 直接计数 WHERE 产品 = 'A' AND 使用 = '未用' "
+                                   "LIMIT %1) RETURNING 卡密;\n")
+                                   .arg(kTaken);
+    Ratios take;
     {
+        LocalStore store;
+        if (!store.OpenExisting(bigStore))
+            Fail(store.LastError());
+        for (int round = 1; round <= rounds; ++round) {
+            const bool shellFirst = round % 2 == 0;
+            Spent shell, own;
+            if (shellFirst)
+                shell = Shell(dir, bigStore, takeScript, dir.filePath(QStringLiteral("take.out")));
+            QStringList taken;
+            own = Measure([&] {
+                taken = store.TakeCountKeys(QStringLiteral("A"), QStringLiteral("buyer"), kTaken);
+            });
+            if (taken.size() != kTaken)
+                Fail(QStringLiteral("took %1 keys: %2").arg(taken.size()).arg(store.LastError()));
+            if (!shellFirst)
+                shell = Shell(dir, bigStore, takeScript, dir.filePath(QStringLiteral("take.out")));
+            PrintRound(round, own, shell);
+            take.Add(own, shell);
+        }
+    }
+    take.Print("take 10000 of 1000000 (TakeCountKeys) against one UPDATE … RETURNING", 1.2);
+
+    // 4. The card-key view's first screen over 1,000,000 keys.
+    {
+        Shell(dir, bigStore,
+              QStringLiteral(
+                  "INSERT INTO 卡密表(产品, 卡密, 卡期, 使用) SELECT 产品, 卡密, '30', 使用 "
+                  "FROM 直接计数;\n"),
+              dir.filePath(QStringLiteral("fill.out")));
         LocalStore store;
         QElapsedTimer t;
         t.start();
-        store.OpenExisting(bigCards);
-        const double open = t.nsecsElapsed() / 1e9;
+        store.OpenExisting(bigStore);
+        const double open = MsSince(t);
         StoreTableModel model(store, view::kCardKeys);
         t.restart();
         model.Refresh();
-        const double first = t.nsecsElapsed() / 1e9;
-        Report("card-key view, first screen of 1000000 keys", first,
-               QStringLiteral("%1 rows read; opening the file took %2 s (target < 0.100 s)")
-                   .arg(model.rowCount())
-                   .arg(open, 0, 'f', 3));
-    }
-
-    // 4. 10,000 count keys for one order from a table of 1,000,000 keys, against the shell
-    // running the same select-and-update pairs in one transaction on a copy of the file.
-    const QString bigCounts = FreshStore(dir, QStringLiteral("counts.mdb"));
-    FillWithShell(dir, bigCounts, QStringLiteral("直接计数"), kTable);
-    const QString shellCopy = dir.filePath(QStringLiteral("counts-shell.mdb"));
-    QFile::remove(shellCopy);
-    QFile::copy(bigCounts, shellCopy);
-    QString pairs = QStringLiteral("BEGIN;\n");
-    for (int i = 0; i < kTaken; ++i) {
-        pairs += QStringLiteral(
-            "SELECT 卡密 FROM 直接计数 WHERE 产品 = 'A' AND 使用 = '未用' LIMIT 1;\n"
-            "UPDATE 直接计数 SET 使用 = '已用', 买家 = 'buyer' WHERE 卡密 = (SELECT 卡密 FROM "
-            "直接计数 WHERE 产品 = 'A' AND 使用 = '未用' LIMIT 1);\n");
-    }
-    pairs += QStringLiteral("COMMIT;\n");
-    const QString pairScript = dir.filePath(QStringLiteral("take.sql"));
-    WriteText(pairScript, pairs);
-    const double shellTake = ShellSeconds(shellCopy, pairScript, dir.filePath("take.out"));
-    {
-        LocalStore store;
-        store.OpenExisting(bigCounts);
-        QElapsedTimer t;
-        t.start();
-        const QStringList taken =
-            store.TakeCountKeys(QStringLiteral("A"), QStringLiteral("buyer"), kTaken);
-        const double take = t.nsecsElapsed() / 1e9;
-        const qsizetype got = kTaken - taken.count(QString());
-        Report("take 10000 count keys of 1000000", take,
-               QStringLiteral("%1 keys; sqlite3 shell, same select-and-update pairs in one "
-                              "transaction: %2 s; ratio %3 (target <= 2)")
-                   .arg(got)
-                   .arg(shellTake, 0, 'f', 3)
-                   .arg(take / shellTake, 0, 'f', 2));
+        std::printf(
+            "\ncard-key view, first screen of %d keys: %.1f ms (%d rows read); opening the file "
+            "took %.1f ms (target < 100 ms)\n",
+            kTable, MsSince(t), model.rowCount(), open);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "store/JournalExport.h"
 #include "store/JournalText.h"
+#include "store/StoreBackup.h"
 #include "text/TextRules.h"
 
 namespace fahuo {
@@ -83,6 +84,7 @@ ControlActions JournalPage::Actions() {
         {kResendChat, Event::Clicked, [this] { ResendChat(); }},
         {kDeliverMissing, Event::Clicked, [this] { DeliverMissingKeys(); }},
         {kExport, Event::Clicked, [this] { Export(); }},
+        {kBackup, Event::Clicked, [this] { Backup(); }},
         {kSaveThreshold, Event::Clicked, [this] { SaveThreshold(); }},
         {kCopyTitle, Event::Clicked, [this] { CopyUnmatchedTitle(); }},
         // Enter in a filter box runs 查询.
@@ -166,7 +168,7 @@ void JournalPage::RunButton(Work work) {
     if (busy_)
         return;
     busy_ = true;
-    const QStringList buttons = {kResendMail, kResendChat, kDeliverMissing, kExport};
+    const QStringList buttons = {kResendMail, kResendChat, kDeliverMissing, kExport, kBackup};
     for (const QString& b : buttons)
         controls_.SetEnabled(b, false);
     work();
@@ -258,6 +260,21 @@ void JournalPage::Export() {
                                      .arg(QDir::toNativeSeparators(out.path)));
         else
             dialogs_.ShowMessage(QStringLiteral("发货记录导出失败：%1").arg(out.error));
+    });
+}
+
+void JournalPage::Backup() {
+    RunButton([this] {
+        LocalStore& store = deliveries_.journal().store();
+        const QString target = QDir(store.DataDir()).filePath(BackupFileName(clock_.Now()));
+        const StoreResult copied = BackupStore(store, target);
+        if (copied)
+            dialogs_.ShowMessage(
+                QStringLiteral(
+                    "数据备份完毕，保存在：%1\n（它是MDBfahuo.mdb的完整副本，发货进行中也一致）")
+                    .arg(QDir::toNativeSeparators(target)));
+        else
+            dialogs_.ShowMessage(QStringLiteral("数据备份失败：%1").arg(copied.error));
     });
 }
 

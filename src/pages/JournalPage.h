@@ -24,6 +24,7 @@ inline const QString kProblemsOnly = QStringLiteral("选择框_只看有问题")
 inline const QString kSearch = QStringLiteral("按钮_记录查询");
 inline const QString kCount = QStringLiteral("标签_记录条数");
 inline const QString kExport = QStringLiteral("按钮_导出记录");
+inline const QString kBackup = QStringLiteral("按钮_备份数据");
 inline const QString kDetails = QStringLiteral("编辑框_记录详情");
 inline const QString kResendTo = QStringLiteral("编辑框_重发邮箱");
 inline const QString kResendMail = QStringLiteral("按钮_重发邮件");
@@ -73,6 +74,8 @@ class JournalPage {
     void ResendChat();
     void DeliverMissingKeys();
     void Export();
+    // A consistent copy of MDBfahuo.mdb in the data folder, safe while deliveries run.
+    void Backup();
     void SaveThreshold();
     void RefreshStock();
     void RefreshPasses();

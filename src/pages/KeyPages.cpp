@@ -170,23 +170,15 @@ class KeyPageHandlers {
     // instead of reporting a success.
     void Paste() {
         const QStringList keys = SplitPastedKeys(c_.dialogs.ClipboardText());
-        const QString product = Trim(c_.controls.Text(page_.productBox));
-        QStringList columns{QStringLiteral("产品"), kKey};
-        QStringList fixed{product};
+        QStringList columns{QStringLiteral("产品")};
+        QStringList fixed{Trim(c_.controls.Text(page_.productBox))};
         if (HasPeriod()) {
             columns.append(QStringLiteral("卡期"));
             fixed.append(Trim(c_.controls.Text(page_.periodBox)));
         }
         columns.append(QStringLiteral("使用"));
         fixed.append(kUnused);
-        QList<QStringList> rows;
-        rows.reserve(keys.size());
-        for (const QString& key : keys) {
-            QStringList row = fixed;
-            row.insert(1, key);
-            rows.append(std::move(row));
-        }
-        const StoreResult added = c_.store.InsertRows(page_.table, columns, rows);
+        const StoreResult added = c_.store.InsertKeys(page_.table, kKey, keys, columns, fixed);
         if (!added) {
             if (!c_.ReportUnwritable(added))
                 c_.dialogs.ShowMessage(QStringLiteral("添加记录失败！") + added.error);
@@ -219,14 +211,8 @@ class KeyPageHandlers {
     }
 
     void Export(const std::optional<StoreCondition>& where, const QString& baseName) {
-        const auto rows = c_.store.Select(page_.table, {kKey}, where);
-        if (!rows)
-            return;
-        QStringList keys;
-        keys.reserve(rows->size());
-        for (const QStringList& row : *rows)
-            keys.append(row.first());
-        WriteExport(c_, keys, baseName);
+        if (const std::optional<QByteArray> keys = c_.store.ColumnLines(page_.table, kKey, where))
+            WriteExportUtf8(c_, *keys, baseName);
     }
 
     std::optional<StoreCondition> Advanced(const AdvancedBoxes& boxes) const {

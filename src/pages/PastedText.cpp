@@ -17,7 +17,10 @@ QStringList SplitPastedKeys(const QString& clipboard) {
                 continue;
         }
         if (i > start) {
-            const QString key = RemoveAllSpaces(clipboard.mid(start, i - start));
+            // Only a full-width space can be left inside a run; most runs hold none.
+            const QStringView run = QStringView(clipboard).mid(start, i - start);
+            const QString key =
+                run.contains(u'\u3000') ? RemoveAllSpaces(run.toString()) : run.toString();
             if (!key.isEmpty())
                 keys.append(key);
         }

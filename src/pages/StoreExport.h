@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +11,10 @@ namespace fahuo {
 // Writes the lines, each followed by CR LF, as GBK bytes to the file stamp + baseName in the
 // data folder, replacing one of that name, and then tells the seller the folder it went to. Lines
 // with a character GBK cannot hold make the whole file UTF-8 with a byte-order mark, and the
-// message says so. The lines were read in full before, so the window events let through meanwhile
-// cannot change them. An export that cannot be written shows nothing; returns whether it was
+// message says so. An export that cannot be written shows nothing; returns whether it was
 // written.
 bool WriteExport(PageContext& context, const QStringList& lines, const QString& baseName);
+// The same for lines already joined, as UTF-8 with CR LF after each (as the store reads them).
+bool WriteExportUtf8(PageContext& context, const QByteArray& lines, const QString& baseName);
 
 }  // namespace fahuo

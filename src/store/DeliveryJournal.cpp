@@ -76,22 +76,14 @@ bool DeliveryJournal::Ready() const {
 std::optional<JournalEntry> DeliveryJournal::FindWhere(const QString& where,
                                                        const QVariantList& values) {
     lastError_.clear();
-    QString error;
-    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2 where %3")
-                                     .arg(SelectColumns(), QuotedName(kJournal), where),
-                                 &error);
-    if (!error.isEmpty()) {
-        lastError_ = error;
-        return std::nullopt;
-    }
-    q.setForwardOnly(true);
+    SqlStatement q = store_.Statement(QStringLiteral("select %1 from %2 where %3")
+                                          .arg(SelectColumns(), QuotedName(kJournal), where));
     Bind(q, values);
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
+    if (!q.Next()) {
+        if (q.Failed())
+            lastError_ = q.Error();
         return std::nullopt;
     }
-    if (!q.next())
-        return std::nullopt;
     return EntryFromRow(q);
 }
 
@@ -105,18 +97,16 @@ std::optional<JournalEntry> DeliveryJournal::FindById(qint64 id) {
 }
 
 QList<JournalEntry> DeliveryJournal::FindOrder(const QString& orderNumber) {
+    lastError_.clear();
     QList<JournalEntry> entries;
-    QSqlQuery q =
-        store_.Prepare(QStringLiteral("select %1 from %2 where \"订单编号\" = ? order by id")
-                           .arg(SelectColumns(), QuotedName(kJournal)));
-    q.setForwardOnly(true);
-    q.addBindValue(orderNumber);
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return entries;
-    }
-    while (q.next())
+    SqlStatement q =
+        store_.Statement(QStringLiteral("select %1 from %2 where \"订单编号\" = ? order by id")
+                             .arg(SelectColumns(), QuotedName(kJournal)));
+    q.Bind(1, orderNumber);
+    while (q.Next())
         entries.append(EntryFromRow(q));
+    if (q.Failed())
+        lastError_ = q.Error();
     return entries;
 }
 
@@ -126,17 +116,13 @@ StoreResult DeliveryJournal::Insert(JournalEntry& entry) {
         names.append(QuotedName(c));
         marks.append(QStringLiteral("?"));
     }
-    QString error;
-    QSqlQuery q = store_.Prepare(
+    SqlStatement q = store_.Statement(
         QStringLiteral("insert into %1(%2) values (%3)")
-            .arg(QuotedName(kJournal), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        &error);
-    if (!error.isEmpty())
-        return Failure(error);
+            .arg(QuotedName(kJournal), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     Bind(q, RowValues(entry));
-    if (!q.exec())
-        return Failure(q.lastError().text());
-    entry.id = q.lastInsertId().toLongLong();
+    if (!q.Run())
+        return Failure(q.Error());
+    entry.id = q.LastInsertId();
     return {true, 1, {}};
 }
 
@@ -153,45 +139,35 @@ StoreResult DeliveryJournal::WriteSteps(JournalEntry& entry) {
         values.append(row[i]);
     }
     values.append(entry.id);
-    QString error;
-    QSqlQuery q = store_.Prepare(QStringLiteral("update %1 set %2 where id = ?")
-                                     .arg(QuotedName(kJournal), sets.join(QLatin1Char(','))),
-                                 &error);
-    if (!error.isEmpty())
-        return Failure(error);
+    SqlStatement q = store_.Statement(QStringLiteral("update %1 set %2 where id = ?")
+                                          .arg(QuotedName(kJournal), sets.join(QLatin1Char(','))));
     Bind(q, values);
-    if (!q.exec())
-        return Failure(q.lastError().text());
-    if (q.numRowsAffected() == 0)
+    if (!q.Run())
+        return Failure(q.Error());
+    if (q.Changes() == 0)
         return Failure(QStringLiteral("发货记录里没有这一行（id %1）").arg(entry.id));
     if (!entry.newAttempts.isEmpty()) {
-        QSqlQuery add = store_.Prepare(
+        SqlStatement add = store_.Statement(
             QStringLiteral("insert into %1(\"记录\", \"时间\", \"步骤\", \"结果\", \"说明\", "
                            "\"收件人\") values (?, ?, ?, ?, ?, ?)")
-                .arg(QuotedName(kAttempts)),
-            &error);
-        if (!error.isEmpty())
-            return Failure(error);
+                .arg(QuotedName(kAttempts)));
         for (const StepAttempt& a : std::as_const(entry.newAttempts)) {
             Bind(add, {entry.id, a.time, a.step, a.outcome.state, a.outcome.detail, a.to});
-            if (!add.exec())
-                return Failure(add.lastError().text());
+            if (!add.Run())
+                return Failure(add.Error());
+            add.Reset();
         }
     }
     return {true, 1, {}};
 }
 
 StoreResult DeliveryJournal::WriteKeys(const JournalEntry& entry) {
-    QString error;
-    QSqlQuery q =
-        store_.Prepare(QStringLiteral("update %1 set \"卡密\" = ?, \"已发\" = ? where id = ?")
-                           .arg(QuotedName(kJournal)),
-                       &error);
-    if (!error.isEmpty())
-        return Failure(error);
+    SqlStatement q =
+        store_.Statement(QStringLiteral("update %1 set \"卡密\" = ?, \"已发\" = ? where id = ?")
+                             .arg(QuotedName(kJournal)));
     Bind(q, {KeysJson(entry.keys), qint64(entry.keys.size()), entry.id});
-    if (!q.exec())
-        return Failure(q.lastError().text());
+    if (!q.Run())
+        return Failure(q.Error());
     return {true, 1, {}};
 }
 
@@ -284,18 +260,17 @@ StoreResult DeliveryJournal::Claim(JournalEntry& entry, const QString& stepName,
     StoreTransaction transaction(store_);
     if (!transaction.Active())
         return {false, 0, store_.LastError(), store_.LastFailure()};
-    QString error;
-    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2 where id = ?")
-                                     .arg(QuotedName(columns->state), QuotedName(kJournal)),
-                                 &error);
-    if (!error.isEmpty())
-        return Failure(error);
-    q.addBindValue(entry.id);
-    if (!q.exec())
-        return Failure(q.lastError().text());
-    if (!q.next() || !from.contains(q.value(0).toString()))
-        return {true, 0, {}};
-    q.finish();
+    {
+        SqlStatement q =
+            store_.Statement(QStringLiteral("select %1 from %2 where id = ?")
+                                 .arg(QuotedName(columns->state), QuotedName(kJournal)));
+        q.Bind(1, entry.id);
+        const bool found = q.Next();
+        if (q.Failed())
+            return Failure(q.Error());
+        if (!found || !from.contains(q.Text(0)))
+            return {true, 0, {}};
+    }
     StepOutcome* outcome = stepName == stepname::kMail        ? &entry.mail
                            : stepName == stepname::kChat      ? &entry.chat
                            : stepName == stepname::kRemoteRow ? &entry.remoteRow
@@ -325,22 +300,23 @@ StoreResult DeliveryJournal::Save(JournalEntry& entry) {
 }
 
 int DeliveryJournal::ConfirmConsignments(const QList<SubOrderKey>& listed, const QString& now) {
-    QSqlQuery q = store_.Prepare(
-        QStringLiteral("select id, \"订单编号\", \"订单id\" from %1 where \"发货\" in (?, ?, ?)")
-            .arg(QuotedName(kJournal)));
-    q.setForwardOnly(true);
-    Bind(q, {step::kSent, step::kFailed, step::kRefused});
-    if (!q.exec())
-        return 0;
     QSet<QString> shown;
     for (const SubOrderKey& k : listed)
         shown.insert(k.orderNumber + QChar(0) + k.orderId);
     QList<qint64> gone;
-    while (q.next()) {
-        if (!shown.contains(q.value(1).toString() + QChar(0) + q.value(2).toString()))
-            gone.append(q.value(0).toLongLong());
+    {
+        SqlStatement q = store_.Statement(
+            QStringLiteral(
+                "select id, \"订单编号\", \"订单id\" from %1 where \"发货\" in (?, ?, ?)")
+                .arg(QuotedName(kJournal)));
+        Bind(q, {step::kSent, step::kFailed, step::kRefused});
+        while (q.Next()) {
+            if (!shown.contains(q.Text(1) + QChar(0) + q.Text(2)))
+                gone.append(q.Integer(0));
+        }
+        if (q.Failed())
+            return 0;
     }
-    q.finish();
     if (gone.isEmpty())
         return 0;
     // All of a pass's confirmations in one commit.
@@ -364,19 +340,19 @@ int DeliveryJournal::ConfirmConsignments(const QList<SubOrderKey>& listed, const
 QList<JournalEntry> DeliveryJournal::Due(qint64 nowSecs, int limit) {
     // The ids first: most passes find none, and a row of every column costs even then.
     QList<qint64> ids;
-    QSqlQuery q = store_.Prepare(
-        QStringLiteral("select id from %1 where \"状态\" in (?, ?) or (\"状态\" = ? and "
-                       "\"下次尝试\" <= ?) order by id limit ?")
-            .arg(QuotedName(kJournal)));
-    q.setForwardOnly(true);
-    Bind(q, {status::kOpen, status::kShort, status::kRetry, nowSecs, limit});
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return {};
+    {
+        SqlStatement q = store_.Statement(
+            QStringLiteral("select id from %1 where \"状态\" in (?, ?) or (\"状态\" = ? and "
+                           "\"下次尝试\" <= ?) order by id limit ?")
+                .arg(QuotedName(kJournal)));
+        Bind(q, {status::kOpen, status::kShort, status::kRetry, nowSecs, limit});
+        while (q.Next())
+            ids.append(q.Integer(0));
+        if (q.Failed()) {
+            lastError_ = q.Error();
+            return {};
+        }
     }
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
-    q.finish();
     QList<JournalEntry> entries;
     for (qint64 id : ids) {
         if (std::optional<JournalEntry> e = FindById(id))
@@ -387,36 +363,27 @@ QList<JournalEntry> DeliveryJournal::Due(qint64 nowSecs, int limit) {
 
 QList<JournalEntry> DeliveryJournal::Interrupted() {
     QList<JournalEntry> entries;
-    QSqlQuery q = store_.Prepare(
+    SqlStatement q = store_.Statement(
         QStringLiteral("select %1 from %2 where \"邮件\" = ? or \"千牛\" = ? or \"网站\" = ? order "
                        "by id")
             .arg(SelectColumns(), QuotedName(kJournal)));
-    q.setForwardOnly(true);
     Bind(q, {step::kSending, step::kSending, step::kPending});
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return entries;
-    }
-    while (q.next())
+    while (q.Next())
         entries.append(EntryFromRow(q));
+    if (q.Failed())
+        lastError_ = q.Error();
     return entries;
 }
 
 QList<StepAttempt> DeliveryJournal::History(qint64 id) {
     QList<StepAttempt> attempts;
-    QSqlQuery q = store_.Prepare(
+    SqlStatement q = store_.Statement(
         QStringLiteral("select \"时间\", \"步骤\", \"结果\", \"说明\", \"收件人\" from %1 where "
                        "\"记录\" = ? order by id")
             .arg(QuotedName(kAttempts)));
-    q.setForwardOnly(true);
-    q.addBindValue(id);
-    if (!q.exec())
-        return attempts;
-    while (q.next())
-        attempts.append({q.value(0).toString(),
-                         q.value(1).toString(),
-                         {q.value(2).toString(), q.value(3).toString()},
-                         q.value(4).toString()});
+    q.Bind(1, id);
+    while (q.Next())
+        attempts.append({q.Text(0), q.Text(1), {q.Text(2), q.Text(3)}, q.Text(4)});
     return attempts;
 }
 

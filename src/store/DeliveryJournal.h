@@ -20,14 +20,6 @@ struct JournalFilter {
     bool problemsOnly = false;
 };
 
-// The unused keys of one product (and period, for card keys).
-struct StockLine {
-    QString product;
-    QString method;
-    QString period;  // empty for count keys
-    qint64 unused = 0;
-};
-
 // A sub-order as the shop lists it: its order number and order id.
 struct SubOrderKey {
     QString orderNumber;
@@ -98,6 +90,7 @@ class DeliveryJournal {
     // failed.
     bool ForEach(const JournalFilter& filter, const std::function<void(const JournalEntry&)>& each);
 
+    // Kept as deliveries take keys; counted again only after another change (see StockTally).
     QList<StockLine> Stock();
     qint64 StockThreshold();
     bool SetStockThreshold(qint64 threshold);

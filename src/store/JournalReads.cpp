@@ -1,7 +1,5 @@
 // What the journal page and the command line read from the journal: the lists with their
 // filters, the stock against its threshold.
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "store/DeliveryJournal.h"
 #include "store/JournalRows.h"
@@ -65,28 +63,26 @@ QList<JournalEntry> DeliveryJournal::List(const JournalFilter& filter, qint64 be
         where += (where.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("id < ?");
         values.append(beforeId);
     }
-    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2%3 order by id desc limit ?")
-                                     .arg(SelectColumns(), QuotedName(kJournal), WhereOf(where)));
-    q.setForwardOnly(true);
+    SqlStatement q =
+        store_.Statement(QStringLiteral("select %1 from %2%3 order by id desc limit ?")
+                             .arg(SelectColumns(), QuotedName(kJournal), WhereOf(where)));
     values.append(limit);
     Bind(q, values);
     QList<JournalEntry> entries;
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return entries;
-    }
-    while (q.next())
+    while (q.Next())
         entries.append(EntryFromRow(q));
+    if (q.Failed())
+        lastError_ = q.Error();
     return entries;
 }
 
 qint64 DeliveryJournal::Count(const JournalFilter& filter) {
     QVariantList values;
     const QString where = FilterClause(filter, &values);
-    QSqlQuery q = store_.Prepare(
+    SqlStatement q = store_.Statement(
         QStringLiteral("select count(*) from %1%2").arg(QuotedName(kJournal), WhereOf(where)));
     Bind(q, values);
-    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    return q.Next() ? q.Integer(0) : 0;
 }
 
 bool DeliveryJournal::ForEach(const JournalFilter& filter,
@@ -94,73 +90,97 @@ bool DeliveryJournal::ForEach(const JournalFilter& filter,
     lastError_.clear();
     QVariantList values;
     const QString where = FilterClause(filter, &values);
-    QSqlQuery q = store_.Prepare(QStringLiteral("select %1 from %2%3 order by id")
-                                     .arg(SelectColumns(), QuotedName(kJournal), WhereOf(where)));
-    q.setForwardOnly(true);
+    SqlStatement q =
+        store_.Statement(QStringLiteral("select %1 from %2%3 order by id")
+                             .arg(SelectColumns(), QuotedName(kJournal), WhereOf(where)));
     Bind(q, values);
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
+    while (q.Next())
+        each(EntryFromRow(q));
+    if (q.Failed()) {
+        lastError_ = q.Error();
         return false;
     }
-    while (q.next())
-        each(EntryFromRow(q));
     return true;
 }
 
 QList<StockLine> DeliveryJournal::Stock() {
+    StockTally& tally = store_.Tally();
+    tally.SameVersion(store_.DataVersion());
+    // Inside a transaction the counts would hold its changes before they are committed.
+    const bool keep = !store_.InTransaction();
     QList<StockLine> lines;
-    const auto products = store_.Select(table::kProducts, ProductColumnNames());
-    if (!products)
-        return lines;
-    QSqlQuery count =
-        store_.Prepare(QStringLiteral("select count(*) from %1 where \"产品\" = ? and \"使用\" = ?")
-                           .arg(QuotedName(table::kCountKeys)));
-    QSqlQuery card = store_.Prepare(
+    if (tally.Lines()) {
+        lines = *tally.Lines();
+    } else {
+        const auto products = store_.Select(table::kProducts, ProductColumnNames());
+        if (!products)
+            return lines;
+        for (const QStringList& fields : *products) {
+            const QString title = fields.value(0);
+            const QString method = fields.value(1);
+            if (method == QStringLiteral("直接计数")) {
+                lines.append({title, method, {}, 0});
+            } else if (method == QStringLiteral("卡密有卡期") ||
+                       method == QStringLiteral("卡密多规格可多张")) {
+                for (const QString& period : PeriodsOfProduct(fields))
+                    lines.append({title, method, period, 0});
+            }
+        }
+        if (keep)
+            tally.SetLines(lines);
+    }
+    SqlStatement count = store_.Statement(
+        QStringLiteral("select count(*) from %1 where \"产品\" = ? and \"使用\" = ?")
+            .arg(QuotedName(table::kCountKeys)));
+    SqlStatement card = store_.Statement(
         QStringLiteral(
             "select count(*) from %1 where \"产品\" = ? and \"卡期\" = ? and \"使用\" = ?")
             .arg(QuotedName(table::kCardKeys)));
-    for (const QStringList& fields : *products) {
-        const QString title = fields.value(0);
-        const QString method = fields.value(1);
-        if (method == QStringLiteral("直接计数")) {
-            count.addBindValue(title);
-            count.addBindValue(kUnused);
-            if (count.exec() && count.next())
-                lines.append({title, method, {}, count.value(0).toLongLong()});
-            count.finish();
-        } else if (method == QStringLiteral("卡密有卡期") ||
-                   method == QStringLiteral("卡密多规格可多张")) {
-            for (const QString& period : PeriodsOfProduct(fields)) {
-                card.addBindValue(title);
-                card.addBindValue(period);
-                card.addBindValue(kUnused);
-                if (card.exec() && card.next())
-                    lines.append({title, method, period, card.value(0).toLongLong()});
-                card.finish();
-            }
+    QList<StockLine> counted;
+    for (StockLine& line : lines) {
+        const bool cards = line.method != QStringLiteral("直接计数");
+        const QString& table = cards ? table::kCardKeys : table::kCountKeys;
+        if (const std::optional<qint64> known = tally.Known(table, line.product, line.period)) {
+            line.unused = *known;
+            counted.append(line);
+            continue;
         }
+        SqlStatement& q = cards ? card : count;
+        int at = 1;
+        q.Bind(at++, line.product);
+        if (cards)
+            q.Bind(at++, line.period);
+        q.Bind(at, kUnused);
+        const bool read = q.Next();
+        if (read) {
+            line.unused = q.Integer(0);
+            if (keep)
+                tally.Counted(table, line.product, line.period, line.unused);
+            counted.append(line);
+        }
+        q.Reset();
     }
-    return lines;
+    return counted;
 }
 
 qint64 DeliveryJournal::StockThreshold() {
-    QSqlQuery q = store_.Prepare(
+    SqlStatement q = store_.Statement(
         QStringLiteral("select \"值\" from %1 where \"名称\" = ?").arg(QuotedName(kSettings)));
-    q.addBindValue(kThresholdName);
-    if (!q.exec() || !q.next())
+    q.Bind(1, kThresholdName);
+    if (!q.Next())
         return kDefaultStockThreshold;
     bool ok = false;
-    const qint64 value = q.value(0).toString().toLongLong(&ok);
+    const qint64 value = q.Text(0).toLongLong(&ok);
     return ok && value >= 0 ? value : kDefaultStockThreshold;
 }
 
 bool DeliveryJournal::SetStockThreshold(qint64 threshold) {
-    QSqlQuery q =
-        store_.Prepare(QStringLiteral("insert or replace into %1(\"名称\", \"值\") values (?, ?)")
-                           .arg(QuotedName(kSettings)));
-    q.addBindValue(kThresholdName);
-    q.addBindValue(QString::number(std::max<qint64>(0, threshold)));
-    return q.exec();
+    SqlStatement q =
+        store_.Statement(QStringLiteral("insert or replace into %1(\"名称\", \"值\") values (?, ?)")
+                             .arg(QuotedName(kSettings)));
+    q.Bind(1, kThresholdName);
+    q.Bind(2, QString::number(std::max<qint64>(0, threshold)));
+    return q.Run();
 }
 
 }  // namespace fahuo

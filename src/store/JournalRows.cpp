@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "store/LocalStore.h"
 #include "store/StoreSchema.h"
@@ -254,10 +255,10 @@ QVariantList RowValues(const JournalEntry& e) {
             e.retries};
 }
 
-JournalEntry EntryFromRow(const QSqlQuery& q) {
+JournalEntry EntryFromRow(const SqlStatement& q) {
     int i = 0;
-    auto text = [&q, &i] { return q.value(i++).toString(); };
-    auto number = [&q, &i] { return q.value(i++).toLongLong(); };
+    auto text = [&q, &i] { return q.Text(i++); };
+    auto number = [&q, &i] { return q.Integer(i++); };
     JournalEntry e;
     e.id = number();
     e.orderNumber = text();
@@ -303,11 +304,21 @@ JournalEntry EntryFromRow(const QSqlQuery& q) {
     return e;
 }
 
-void Bind(QSqlQuery& q, const QVariantList& values) {
-    for (const QVariant& v : values)
-        q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull()
-                           ? QVariant(QStringLiteral(""))
-                           : v);
+void Bind(SqlStatement& q, const QVariantList& values) {
+    int at = 1;
+    for (const QVariant& v : values) {
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                q.Bind(at++, v.toLongLong());
+                break;
+            default:
+                q.Bind(at++, v.toString());
+        }
+    }
 }
 
 // Whether every table, column and index of the journal is there as this program makes them.

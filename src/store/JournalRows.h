@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "store/JournalEntry.h"
+#include "store/SqlStatement.h"
 
 namespace fahuo {
 
@@ -25,15 +25,16 @@ const QStringList& Columns();
 // "id", then Columns(), quoted, for a select that EntryFromRow reads.
 const QString& SelectColumns();
 QVariantList RowValues(const JournalEntry& entry);
-JournalEntry EntryFromRow(const QSqlQuery& query);
+JournalEntry EntryFromRow(const SqlStatement& query);
 
 // Makes the tables a store lacks, and brings a journal of one row per order number (the first
 // shape of the table) to one row per sub-order: its rows are kept and wait for the seller when
 // they had a problem, since an old failure must not set a delivery going by itself.
 bool Ensure(LocalStore& store, QString* error);
 
-// Binds each value in turn; a null text is bound as an empty one.
-void Bind(QSqlQuery& query, const QVariantList& values);
+// Binds each value in turn from the first parameter on: whole numbers as numbers, the rest as
+// texts (a null text as an empty one).
+void Bind(SqlStatement& query, const QVariantList& values);
 
 QString KeysJson(const QStringList& keys);
 

@@ -1,5 +1,7 @@
 #include "store/LocalStore.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "store/StoreSchema.h"
 
@@ -19,61 +22,17 @@ QString NewConnectionName(const char* purpose) {
     return QStringLiteral("fahuo-%1-%2").arg(QLatin1String(purpose)).arg(++counter);
 }
 
-// A null text would be stored as NULL; the program stores what the seller typed, even nothing.
-QVariant Bindable(const QString& text) {
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-QString WhereClause(const StoreCondition& where) {
-    return QStringLiteral(" where %1 %2 ?").arg(QuotedName(where.column), where.op);
-}
-
-bool KnownColumns(const QString& table, const QStringList& columns) {
-    if (!TableSchemaFor(table))
-        return false;
-    for (const QString& c : columns) {
-        if (!HasColumn(table, c))
-            return false;
-    }
-    return true;
-}
-
-bool KnownCondition(const QString& table, const StoreCondition& where) {
-    return HasColumn(table, where.column) && AllowedOperators().contains(where.op);
-}
-
-QString JoinedNames(const QStringList& columns, const QString& suffix = {}) {
-    QStringList names;
-    for (const QString& c : columns)
-        names.append(QuotedName(c) + suffix);
-    return names.join(QStringLiteral(", "));
-}
-
-QString InsertStatement(const QString& table, const QStringList& columns) {
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    return QStringLiteral("insert into %1(%2) values (%3)")
-        .arg(QuotedName(table), JoinedNames(columns), marks.join(QLatin1Char(',')));
-}
-
-StoreResult Refused(const QString& why) {
-    return {false, 0, why};
-}
-
 // A statement that only reads waits this long, blocking, for another program to finish its
 // commit; longer holds are met by the servicing lock wait of the writers.
 constexpr int kReadWaitMs = 250;
-const QString kReadWait = QStringLiteral("PRAGMA busy_timeout = 250");
-const QString kNoBusyWait = QStringLiteral("PRAGMA busy_timeout = 0");
 constexpr int kLockRetryMs = 50;
 constexpr int kOpenRetryMs = 200;
 // SQLite releases or rolls back the most recent savepoint of a name, so one name serves every
 // nesting depth.
 const QString kSavepoint = QStringLiteral("fahuo_nested");
 
-StoreFailure FailureOf(const QSqlError& error) {
-    switch (error.nativeErrorCode().toInt() & 0xFF) {
+StoreFailure FailureOfCode(int code) {
+    switch (code & 0xFF) {
         case 5:  // SQLITE_BUSY
         case 6:  // SQLITE_LOCKED
             return StoreFailure::Locked;
@@ -83,6 +42,10 @@ StoreFailure FailureOf(const QSqlError& error) {
         default:
             return StoreFailure::Refused;
     }
+}
+
+StoreFailure FailureOf(const QSqlError& error) {
+    return FailureOfCode(error.nativeErrorCode().toInt());
 }
 
 // Removes a connection once nothing uses it any more.
@@ -108,6 +71,16 @@ Clock& LocalStore::WaitClock() const {
 }
 
 LocalStore::~LocalStore() {
+    CloseConnection();
+}
+
+// The kept statements go before Qt closes the connection: SQLite keeps a connection with
+// statements open.
+void LocalStore::CloseConnection() {
+    sql_.Detach();
+    stock_.Forget();
+    keyIndexSchema_ = -1;
+    keyTextUnique_.clear();
     if (QSqlDatabase::contains(connection_))
         DropConnection(connection_);
 }
@@ -138,14 +111,13 @@ bool LocalStore::OpenExisting(const QString& path) {
     committing_ = false;
     lastFailure_ = StoreFailure::Refused;
     path_ = QFileInfo(path).absoluteFilePath();
-    if (QSqlDatabase::contains(connection_))
-        DropConnection(connection_);
+    CloseConnection();
     if (!QFileInfo(path_).isFile()) {
         lastError_ = QStringLiteral("%1 does not exist").arg(path_);
         return false;
     }
     auto fail = [this] {
-        DropConnection(connection_);
+        CloseConnection();
         return false;
     };
     {
@@ -160,6 +132,12 @@ bool LocalStore::OpenExisting(const QString& path) {
             return fail();
         }
     }
+    {
+        sqlite3* handle = SqliteHandleOf(Database(), &lastError_);
+        if (!handle)
+            return fail();
+        sql_.Attach(handle);
+    }
     if (!WaitUntilReadable() || !HasStoreTables(Database(), &lastError_))
         return fail();
     QString error;
@@ -173,7 +151,7 @@ bool LocalStore::OpenExisting(const QString& path) {
     lastError_.clear();
     // While another program holds the folder not even a trial write is made.
     access_ = folderRefusal_.isEmpty() ? ProbeAccess() : StoreAccess::Writable;
-    Exec(kReadWait);
+    sqlite3_busy_timeout(Handle(), kReadWaitMs);
     ApplyWithheld();
     return true;
 }
@@ -213,7 +191,7 @@ bool LocalStore::WaitUntilReadable() {
 // the journal beside the file, then everything is rolled back. A store locked at this moment
 // counts as writable; its changes will say so when it stays locked.
 StoreAccess LocalStore::ProbeAccess() {
-    Exec(kNoBusyWait);
+    sqlite3_busy_timeout(Handle(), 0);
     StoreAccess access = StoreAccess::Writable;
     QSqlQuery q(Database());
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
@@ -228,7 +206,7 @@ StoreAccess LocalStore::ProbeAccess() {
         q.finish();
         Exec(QStringLiteral("ROLLBACK"));
     }
-    Exec(kReadWait);
+    sqlite3_busy_timeout(Handle(), kReadWaitMs);
     if (access == StoreAccess::ReadOnly)
         lastError_ = QStringLiteral("%1 cannot be written").arg(path_);
     return access;
@@ -351,12 +329,23 @@ QSqlQuery LocalStore::Prepare(const QString& statement, QString* error) {
     return q;
 }
 
-StoreResult LocalStore::Run(QSqlQuery& query) {
-    if (!query.exec())
-        return {false, 0, query.lastError().text(), FailureOf(query.lastError())};
-    StoreResult r{true, query.numRowsAffected(), {}};
-    query.finish();
-    return r;
+SqlStatement LocalStore::Statement(const QString& text) {
+    return sql_.Statement(text);
+}
+
+qint64 LocalStore::DataVersion() {
+    SqlStatement q = Statement(QStringLiteral("PRAGMA data_version"));
+    return q.Next() ? q.Integer(0) : -1;
+}
+
+StoreResult LocalStore::Run(SqlStatement& statement) {
+    if (!statement.Run())
+        return FailureOfStatement(statement);
+    return {true, statement.Changes(), {}};
+}
+
+StoreResult LocalStore::FailureOfStatement(const SqlStatement& statement) {
+    return {false, 0, statement.Error(), FailureOfCode(statement.ErrorCode())};
 }
 
 StoreResult LocalStore::Fail(const QString& error, StoreFailure failure) {
@@ -366,8 +355,7 @@ StoreResult LocalStore::Fail(const QString& error, StoreFailure failure) {
 }
 
 bool LocalStore::Exec(const QString& statement) {
-    QSqlQuery q(Database());
-    return q.exec(statement);
+    return sql_.Exec(statement);
 }
 
 StoreResult LocalStore::Write(const std::function<StoreResult()>& change) {
@@ -384,181 +372,22 @@ StoreResult LocalStore::Write(const std::function<StoreResult()>& change) {
     return result;
 }
 
-StoreResult LocalStore::Insert(const QString& table, const QStringList& columns,
-                               const QStringList& values) {
-    if (!KnownColumns(table, columns) || columns.size() != values.size())
-        return Refused(QStringLiteral("unknown table or columns"));
-    return Write([&] {
-        QString error;
-        QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
-        if (!error.isEmpty())
-            return Refused(error);
-        for (const QString& v : values)
-            q.addBindValue(Bindable(v));
-        return Run(q);
-    });
-}
-
-StoreResult LocalStore::InsertRows(const QString& table, const QStringList& columns,
-                                   const QList<QStringList>& rows) {
-    qsizetype i = 0;
-    return InsertRows(table, columns, [&](QStringList* row) {
-        if (i == rows.size())
-            return false;
-        *row = rows[i++];
-        return true;
-    });
-}
-
-StoreResult LocalStore::InsertRows(const QString& table, const QStringList& columns,
-                                   const std::function<bool(QStringList* row)>& next) {
-    if (!KnownColumns(table, columns))
-        return Refused(QStringLiteral("unknown table or columns"));
-    return Write([&] {
-        QString error;
-        QSqlQuery q = Prepare(InsertStatement(table, columns), &error);
-        if (!error.isEmpty())
-            return Refused(error);
-        int added = 0;
-        QStringList row;
-        while (next(&row)) {
-            if (row.size() != columns.size())
-                continue;
-            for (int i = 0; i < row.size(); ++i)
-                q.bindValue(i, Bindable(row[i]));
-            if (q.exec())
-                ++added;
-        }
-        q.finish();
-        return StoreResult{true, added, {}};
-    });
-}
-
-int LocalStore::InsertEach(const QString& table, const QStringList& columns,
-                           const QList<QStringList>& rows) {
-    const StoreResult r = InsertRows(table, columns, rows);
-    return r ? r.rowsAffected : 0;
-}
-
-int LocalStore::InsertEach(const QString& table, const QStringList& columns,
-                           const std::function<bool(QStringList* row)>& next) {
-    const StoreResult r = InsertRows(table, columns, next);
-    return r ? r.rowsAffected : 0;
-}
-
-StoreResult LocalStore::Update(const QString& table, const QStringList& columns,
-                               const QStringList& values, const StoreCondition& where) {
-    if (!KnownColumns(table, columns) || columns.size() != values.size() ||
-        !KnownCondition(table, where))
-        return Refused(QStringLiteral("unknown table, columns or condition"));
-    return Write([&] {
-        QString error;
-        QSqlQuery q =
-            Prepare(QStringLiteral("update %1 set %2%3")
-                        .arg(QuotedName(table), JoinedNames(columns, QStringLiteral("=?")),
-                             WhereClause(where)),
-                    &error);
-        if (!error.isEmpty())
-            return Refused(error);
-        for (const QString& v : values)
-            q.addBindValue(Bindable(v));
-        q.addBindValue(where.value);
-        return Run(q);
-    });
-}
-
-StoreResult LocalStore::Delete(const QString& table, const StoreCondition& where) {
-    if (!KnownCondition(table, where))
-        return Refused(QStringLiteral("unknown table or condition"));
-    return Write([&] {
-        QString error;
-        QSqlQuery q = Prepare(
-            QStringLiteral("delete from %1%2").arg(QuotedName(table), WhereClause(where)), &error);
-        if (!error.isEmpty())
-            return Refused(error);
-        q.addBindValue(where.value);
-        return Run(q);
-    });
-}
-
-StoreResult LocalStore::DeleteAll(const QString& table) {
-    if (!TableSchemaFor(table))
-        return Refused(QStringLiteral("unknown table"));
-    return Write([&] {
-        QString error;
-        QSqlQuery q = Prepare(QStringLiteral("delete from %1").arg(QuotedName(table)), &error);
-        if (!error.isEmpty())
-            return Refused(error);
-        return Run(q);
-    });
-}
-
-std::optional<QList<QStringList>> LocalStore::Select(const QString& table,
-                                                     const QStringList& columns,
-                                                     const std::optional<StoreCondition>& where) {
-    if (!open_ || !KnownColumns(table, columns) || (where && !KnownCondition(table, *where)))
-        return std::nullopt;
-    QString error;
-    // In the order the rows were stored, as the views show them: left alone, the engine would
-    // follow whichever index it picks.
-    QSqlQuery q = Prepare(
-        QStringLiteral("select %1 from %2%3 order by \"id\"")
-            .arg(JoinedNames(columns), QuotedName(table), where ? WhereClause(*where) : QString()),
-        &error);
-    if (!error.isEmpty())
-        return std::nullopt;
-    q.setForwardOnly(true);
-    if (where)
-        q.addBindValue(where->value);
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return std::nullopt;
-    }
-    QList<QStringList> rows;
-    const int n = static_cast<int>(columns.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q.value(i).toString());
-        rows.append(std::move(row));
-    }
-    return rows;
-}
-
-std::optional<QStringList> LocalStore::ReadProduct(const QString& title) {
-    QString error;
-    QSqlQuery q = Prepare(QStringLiteral("select %1 from %2 where \"产品\" = ? limit 1")
-                              .arg(JoinedNames(ProductColumnNames()), QuotedName(table::kProducts)),
-                          &error);
-    if (!error.isEmpty())
-        return std::nullopt;
-    q.addBindValue(Bindable(title));
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    QStringList fields;
-    for (int i = 0; i < ProductColumnNames().size(); ++i)
-        fields.append(q.value(i).toString());
-    return fields;
-}
-
 StoreResult LocalStore::RunTakingLock(const QString& statement) {
     Clock& clock = WaitClock();
     const qint64 start = clock.UptimeMs();
     while (true) {
         // The attempt itself never blocks; the waiting is done below, servicing the window.
-        Exec(kNoBusyWait);
-        QSqlQuery q(Database());
-        const bool ok = q.exec(statement);
-        const QSqlError error = q.lastError();
-        q.finish();
-        Exec(kReadWait);
+        sqlite3_busy_timeout(Handle(), 0);
+        QString error;
+        int code = 0;
+        const bool ok = sql_.Exec(statement, &error, &code);
+        sqlite3_busy_timeout(Handle(), kReadWaitMs);
         if (ok)
             return {true, 0, {}};
-        const StoreFailure failure = FailureOf(error);
+        const StoreFailure failure = FailureOfCode(code);
         const qint64 waited = clock.UptimeMs() - start;
         if (failure != StoreFailure::Locked || waited >= kLockWaitMs)
-            return Fail(error.text(), failure);
+            return Fail(error, failure);
         clock.Delay(static_cast<int>(std::min<qint64>(kLockRetryMs, kLockWaitMs - waited)));
     }
 }
@@ -578,8 +407,9 @@ bool LocalStore::BeginTransaction() {
         return false;
     }
     if (depth_ > 0) {
-        if (!Exec(QStringLiteral("SAVEPOINT ") + kSavepoint)) {
-            Fail(Database().lastError().text(), StoreFailure::Refused);
+        QString error;
+        if (!sql_.Exec(QStringLiteral("SAVEPOINT ") + kSavepoint, &error)) {
+            Fail(error, StoreFailure::Refused);
             return false;
         }
         ++depth_;
@@ -607,14 +437,18 @@ bool LocalStore::Commit() {
     committing_ = true;
     const bool ok = RunTakingLock(QStringLiteral("COMMIT")).ok;
     committing_ = false;
-    if (ok)
+    if (ok) {
         depth_ = 0;
+        stock_.Committed();
+    }
     return ok;
 }
 
 void LocalStore::Rollback() {
     if (!open_ || depth_ == 0)
         return;
+    // What the transaction changed in the stock is not known any more: it is counted again.
+    stock_.Forget();
     if (depth_ > 1) {
         Exec(QStringLiteral("ROLLBACK TO ") + kSavepoint);
         Exec(QStringLiteral("RELEASE ") + kSavepoint);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,6 +12,8 @@
 #include <optional>
 
 #include "platform/Clock.h"
+#include "store/SqlStatement.h"
+#include "store/StockTally.h"
 #include "store/StoreAudit.h"
 #include "store/StoreCondition.h"
 
@@ -74,6 +78,10 @@ class LocalStore {
     bool OpenExisting(const QString& path);
     bool IsOpen() const { return open_; }
     StoreAccess Access() const { return access_; }
+    // The store file, absolute.
+    QString Path() const { return path_; }
+    // The clock that serves the store's waits.
+    Clock& WaitClock() const;
     QString DataDir() const;
     QString LastError() const { return lastError_; }
     // The kind of the last failure of a change or a transaction start.
@@ -133,6 +141,30 @@ class LocalStore {
 
     // A statement prepared on this connection, for the loops that run one statement many times.
     QSqlQuery Prepare(const QString& statement, QString* error = nullptr);
+    // The statement of this text as SQLite itself runs it, prepared once and kept for the life
+    // of the connection (a reopened store prepares it again). Invalid, with the engine's words
+    // in its Error(), when it cannot be prepared or the store is not open.
+    SqlStatement Statement(const QString& text);
+    sqlite3* Handle() const { return sql_.Handle(); }
+
+    // Inserts one row per key in one transaction: the key into keyColumn, the same values into
+    // the other columns. A key the store refuses (repeated, empty) is skipped; rowsAffected is
+    // the number that went in. Fails, writing none, when the store fails otherwise.
+    StoreResult InsertKeys(const QString& table, const QString& keyColumn, const QStringList& keys,
+                           const QStringList& columns, const QStringList& values);
+    // The texts of one column of every row meeting the condition (all rows without one), in the
+    // order they were stored, as UTF-8, each followed by CR LF. nullopt when the statement fails.
+    std::optional<QByteArray> ColumnLines(const QString& table, const QString& column,
+                                          const std::optional<StoreCondition>& where = {});
+    // The unused keys as last counted, kept up to date by the changes this store makes.
+    StockTally& Tally() { return stock_; }
+    // SQLite's count of the commits other connections made to the file (PRAGMA data_version).
+    qint64 DataVersion();
+    bool InTransaction() const { return depth_ > 0; }
+
+    // Whether no two rows of a key table can hold the same key text (a unique index on it, as
+    // every store this program made has): then taking a key marks exactly the row taken.
+    bool KeyTextUnique(const QString& table);
 
     // Starts a transaction holding the write lock (BEGIN IMMEDIATE), after at most one lock
     // wait; false at once for a store that is read-only or not open, false after the wait for
@@ -153,7 +185,10 @@ class LocalStore {
     bool WaitUntilReadable();
     void ApplyWithheld();
     StoreAccess ProbeAccess();
-    StoreResult Run(QSqlQuery& query);
+    StoreResult Run(SqlStatement& statement);
+    // The failure of a statement that ran, as a result.
+    static StoreResult FailureOfStatement(const SqlStatement& statement);
+    void CloseConnection();
     // Runs one change inside a transaction of its own (or a nested one).
     StoreResult Write(const std::function<StoreResult()>& change);
     // Runs a statement that needs the write lock, trying again between servicing waits while
@@ -162,7 +197,6 @@ class LocalStore {
     bool Exec(const QString& statement);
     StoreResult Fail(const QString& error, StoreFailure failure);
     StoreResult Failed() const { return {false, 0, lastError_, lastFailure_}; }
-    Clock& WaitClock() const;
     QStringList TakeKeys(const KeyRequest& request, const QString& buyerNick);
 
     Clock* clock_;
@@ -174,6 +208,10 @@ class LocalStore {
     StoreAudit audit_;
     QString folderRefusal_;
     bool open_ = false;
+    SqlConnection sql_;
+    qint64 keyIndexSchema_ = -1;  // the schema version keyTextUnique_ was read at
+    QHash<QString, bool> keyTextUnique_;
+    StockTally stock_;
     int depth_ = 0;  // open transactions, the outermost included
     bool committing_ = false;
 };

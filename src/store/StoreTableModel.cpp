@@ -1,7 +1,5 @@
 #include "store/StoreTableModel.h"
 
-#include <QSqlQuery>
-
 #include "store/LocalStore.h"
 #include "store/StoreSchema.h"
 
@@ -65,23 +63,24 @@ bool StoreTableModel::canFetchMore(const QModelIndex& parent) const {
 void StoreTableModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_)
         return;
-    QSqlQuery q = store_.Prepare(batchStatement_);
-    q.setForwardOnly(true);
-    q.addBindValue(lastId_);
-    q.addBindValue(kBatchRows);
-    if (!q.exec()) {
-        atEnd_ = true;
-        return;
-    }
     QList<QStringList> batch;
-    const int n = static_cast<int>(columns_.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q.value(i).toString());
-        lastId_ = q.value(0).toLongLong();
-        batch.append(std::move(row));
+    {
+        SqlStatement q = store_.Statement(batchStatement_);
+        q.Bind(1, lastId_);
+        q.Bind(2, kBatchRows);
+        const int n = static_cast<int>(columns_.size());
+        while (q.Next()) {
+            QStringList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(q.Text(i));
+            lastId_ = q.Integer(0);
+            batch.append(std::move(row));
+        }
+        if (q.Failed()) {
+            atEnd_ = true;
+            return;
+        }
     }
     atEnd_ = batch.size() < kBatchRows;
     if (batch.isEmpty())

@@ -6,6 +6,7 @@
 #include "StoreFixture.h"
 #include "store/DeliveryJournal.h"
 #include "store/JournalExport.h"
+#include "store/JournalJson.h"
 #include "store/JournalTableModel.h"
 #include "store/StoreSchema.h"
 #include "support/CsvFile.h"
@@ -95,6 +96,7 @@ class JournalModelTest : public QObject {
     void exportReadsBackInPython();
     void exportCrossesBatchesOnce();
     void earlierFailureDoesNotSpoilTheList();
+    void jsonHoldsEveryTextAsStored();
 };
 
 void JournalModelTest::largeJournalOpensWithOneBatch() {
@@ -384,6 +386,46 @@ void JournalModelTest::earlierFailureDoesNotSpoilTheList() {
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.rows, 0);
     QCOMPARE(CsvRows(out.path).size(), 1);
+}
+
+// The journal's JSON is written from the stored bytes, escaped by hand: whatever a buyer or a
+// server put into a text must come back the same through a JSON reader.
+void JournalModelTest::jsonHoldsEveryTextAsStored() {
+    Journal j;
+    QVERIFY(j.Open());
+    JournalEntry e = j.Add("7001", "买家\"引号\\斜杠", "卡", "keys");
+    QVERIFY(e.id != 0);
+    e.mailBody = QStringLiteral("行一\r\n\t制表\x01\x1f\u007f😀/</script>");
+    e.nextTry = QDateTime(QDate(2024, 5, 3), QTime(9, 5, 7)).toSecsSinceEpoch();
+    QVERIFY(j.journal.Save(e));
+    {
+        StoreFile f(j.store.DataDir() + QStringLiteral("/MDBfahuo.mdb"));
+        QVERIFY(
+            f.Run("update 发货记录 set 卡密 = '[\"k\\\"1\",\"钥\"]', 说明 = cast(x'41ff42' as "
+                  "text) where 订单编号 = '7001'"));
+    }
+    QByteArray out;
+    QString error;
+    QVERIFY(WriteJournalJson(
+        j.journal, [&out](QByteArrayView text) { out += text; }, &error));
+    QJsonParseError parse{};
+    const QJsonArray rows = QJsonDocument::fromJson(out, &parse).array();
+    QCOMPARE(parse.error, QJsonParseError::NoError);
+    QCOMPARE(rows.size(), 1);
+    const QJsonObject row = rows.first().toObject();
+    QCOMPARE(row.value("buyerNick").toString(), e.buyerNick);
+    QCOMPARE(row.value("mailBody").toString(), e.mailBody);
+    QCOMPARE(row.value("keys").toArray(), (QJsonArray{"k\"1", "钥"}));
+    QCOMPARE(row.value("keysFound").toInteger(), 2);
+    QCOMPARE(row.value("keysOwed").toInteger(), 1);
+    QCOMPARE(row.value("problem").toBool(), false);
+    QCOMPARE(row.value("note").toString(), QString::fromUtf8("A\xff"
+                                                             "B"));
+    QCOMPARE(row.value("nextTry").toString(), QStringLiteral("2024-05-03 09:05:07"));
+    QCOMPARE(row.value("quantity").toInteger(), 1);
+    // One entry per line, its fields in name order, as the command has always printed them.
+    QVERIFY(out.startsWith("[\n{\"amount\":"));
+    QVERIFY(out.endsWith("}\n]\n"));
 }
 
 QTEST_GUILESS_MAIN(JournalModelTest)
