@@ -116,7 +116,6 @@ void SetUpListView(QTableView* view) {
 class ColumnFitter : public QObject {
   public:
     static constexpr int kWidest = 320;  // a long template must not push the rest out of view
-    static constexpr int kNarrowest = 80;
 
     explicit ColumnFitter(QTableView* view) : QObject(view), view_(view) {
         view->installEventFilter(this);
@@ -145,52 +144,17 @@ class ColumnFitter : public QObject {
 
   private:
     // Each column as wide as its heading and the rows in view (resizeColumnToContents measures
-    // those, never a whole large table), at most kWidest. When that is wider than the list, the
-    // widest columns give way in turn, down to their heading or kNarrowest, so a narrow list
-    // still shows every column; a list that cannot show them all scrolls instead.
+    // those, never a whole large table), at most kWidest. A list wider than its room scrolls: a
+    // column is never cut below what it shows, which the seller would have to drag open.
     void Fit() {
         if (dragged_ || !view_->model() || !view_->isVisible())
             return;
         QHeaderView* header = view_->horizontalHeader();
-        const int count = header->count();
-        QList<int> widths(count);
-        QList<int> floors(count);
-        int total = 0;
-        for (int c = 0; c < count; ++c) {
+        for (int c = 0; c < header->count(); ++c) {
             view_->resizeColumnToContents(c);
-            const int heading = header->sectionSizeHint(c);
-            widths[c] = std::min(std::max(view_->columnWidth(c), heading), kWidest);
-            floors[c] = std::min(widths[c], std::max(heading, kNarrowest));
-            total += widths[c];
+            view_->setColumnWidth(
+                c, std::min(std::max(view_->columnWidth(c), header->sectionSizeHint(c)), kWidest));
         }
-        const int room = view_->viewport()->width();
-        int least = 0;
-        for (int floor : floors)
-            least += floor;
-        // A list too wide to fit either way scrolls: it keeps its columns whole.
-        while (total > room && least <= room) {
-            int widest = -1;
-            int next = 0;
-            for (int c = 0; c < count; ++c) {
-                if (widths[c] <= floors[c])
-                    continue;
-                if (widest < 0 || widths[c] > widths[widest]) {
-                    if (widest >= 0)
-                        next = std::max(next, widths[widest]);
-                    widest = c;
-                } else {
-                    next = std::max(next, widths[c]);
-                }
-            }
-            if (widest < 0)
-                break;
-            const int down = std::max(
-                1, std::min(total - room, widths[widest] - std::max(floors[widest], next)));
-            widths[widest] -= down;
-            total -= down;
-        }
-        for (int c = 0; c < count; ++c)
-            view_->setColumnWidth(c, widths[c]);
     }
 
     QTableView* view_;

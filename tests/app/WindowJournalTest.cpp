@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -64,6 +65,7 @@ class WindowJournalTest : public QObject {
     void exportOpensInPython();
     void stockInTheListAndTheStrip();
     void passesFollowTheCycle();
+    void columnsStayWholeInAWideWindow();
 
   private:
     void PrepareStore() {
@@ -341,6 +343,27 @@ void WindowJournalTest::passesFollowTheCycle() {
     QVERIFY2(strip.startsWith(QStringLiteral("上次扫描 ")) && strip.endsWith("读取失败"),
              qPrintable(strip));
     QCOMPARE(program_->Window().Control(jp::kPassLabel)->toolTip(), strip);
+}
+
+// Maximised on a 1280-pixel screen the journal has room for nearly every column: none of them
+// is then cut short to fit the rest in (a title or a step's outcome the seller would have to drag
+// open); each is as wide as its heading and what it shows, up to 320 pixels.
+void WindowJournalTest::columnsStayWholeInAWideWindow() {
+    StartProgram();
+    program_->Window().resize(1280, 760);
+    QTableView* list = Journal();
+    QHeaderView* header = list->horizontalHeader();
+    QTRY_VERIFY(header->sectionSize(0) > header->defaultSectionSize() / 2);
+    QTest::qWait(20);
+    for (int c = 0; c < header->count(); ++c) {
+        const int shown = std::max(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c),
+                                   header->sectionSizeHint(c));
+        QVERIFY2(header->sectionSize(c) >= std::min(shown, 320),
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                                .arg(list->model()->headerData(c, Qt::Horizontal).toString())
+                                .arg(header->sectionSize(c))
+                                .arg(shown)));
+    }
 }
 
 QTEST_MAIN(WindowJournalTest)
