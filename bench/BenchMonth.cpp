@@ -26,6 +26,7 @@
 #include <type_traits>
 
 #include "BenchFigures.h"
+#include "BenchPeers.h"
 #include "app/ControlDefaults.h"
 #include "channels/ChannelsModule.h"
 #include "engine/ChannelsPeers.h"
@@ -50,29 +51,6 @@ namespace {
 
 const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
 const QString kSeller = QStringLiteral("演示小店");
-
-// The helper processes running now: stopped at the end of main, or by Fail, which leaves main
-// without its destructors (and keeps the work folder with the helpers' logs).
-QList<QProcess*>& RunningHelpers() {
-    static QList<QProcess*> running;
-    return running;
-}
-
-void Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "bench_month: %s\n", qPrintable(what));
-    for (QProcess* helper : RunningHelpers())
-        Stop(*helper);
-    std::exit(1);
-}
 
 // Resident memory of this process in kB, as /proc/self/status gives it: VmRSS, and its parts
 // RssAnon (heap, stacks) and RssFile (the program and its libraries).
@@ -105,24 +83,6 @@ Resident ResidentNow() {
     }
     return r;
 }
-
-// Nothing is shown without a window; what the program would tell the seller goes to stderr.
-class ConsoleDialogs : public UserDialogs {
-  public:
-    void ShowMessage(const QString& text) override { Say(text); }
-    void ShowNotice(const QString& text) override { Say(text); }
-    void Ask(const Question& question, std::function<void(bool)> answered) override {
-        Say(question.text);
-        if (answered)
-            answered(false);
-    }
-    QString ClipboardText() const override { return {}; }
-    void SetClipboardText(const QString&) override {}
-    void OpenInBrowser(const QString&) override {}
-
-  private:
-    static void Say(const QString& text) { std::fprintf(stderr, "  (%s)\n", qPrintable(text)); }
-};
 
 // Where the time went: wall time, and the CPU time this process spent meanwhile (all its
 // threads, the kernel's work for it included).
@@ -238,51 +198,6 @@ class TimedViews : public KeyViews {
     Cost& cost_;
     Cost& stockCost_;
 };
-
-// A helper process that says on its first line where it listens; killed with this object. What
-// it writes afterwards goes to a log file in the work folder: left in the pipe, it would pile up
-// in this process's memory, which is what is measured here.
-class Server {
-  public:
-    void Start(const QString& program, const QStringList& arguments, const QString& log,
-               const char* name) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setStandardErrorFile(log);
-        process_.start();
-        RunningHelpers().append(&process_);
-        if (!process_.waitForStarted(10000))
-            Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(15000))
-                Fail(QStringLiteral("%1 said nothing (see %2)").arg(name, log));
-        }
-        firstLine_ = QString::fromUtf8(process_.readLine()).trimmed();
-        log_.setFileName(log);
-        if (!log_.open(QIODevice::Append))
-            Fail(QStringLiteral("cannot write %1").arg(log));
-        log_.write(process_.readAllStandardOutput());
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                         [this] { log_.write(process_.readAllStandardOutput()); });
-    }
-    ~Server() {
-        RunningHelpers().removeOne(&process_);
-        Stop(process_);
-    }
-    QString FirstLine() const { return firstLine_; }
-
-  private:
-    QProcess process_;
-    QFile log_;
-    QString firstLine_;
-};
-
-quint16 FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        Fail(QStringLiteral("no free port"));
-    return probe.serverPort();
-}
 
 // The store the month starts with: one count-key product, its keys and one sending mailbox.
 void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "BenchFigures.h"
+#include "BenchPeers.h"
 #include "app/ControlDefaults.h"
 #include "channels/ChannelsModule.h"
 #include "channels/SendMail.h"
@@ -49,81 +50,6 @@ using namespace fahuo::bench;
 namespace {
 
 const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
-
-QList<QProcess*>& RunningHelpers() {
-    static QList<QProcess*> running;
-    return running;
-}
-
-void Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "bench_top_burst: %s\n", qPrintable(what));
-    for (QProcess* helper : RunningHelpers())
-        Stop(*helper);
-    std::exit(1);
-}
-
-class ConsoleDialogs : public UserDialogs {
-  public:
-    void ShowMessage(const QString& text) override { Say(text); }
-    void ShowNotice(const QString& text) override { Say(text); }
-    void Ask(const Question& question, std::function<void(bool)> answered) override {
-        Say(question.text);
-        if (answered)
-            answered(false);
-    }
-    QString ClipboardText() const override { return {}; }
-    void SetClipboardText(const QString&) override {}
-    void OpenInBrowser(const QString&) override {}
-
-  private:
-    static void Say(const QString& text) { std::fprintf(stderr, "  (%s)\n", qPrintable(text)); }
-};
-
-// A helper process that says on its first line where it listens; its later output goes to a log.
-class Server {
-  public:
-    void Start(const QString& program, const QStringList& arguments, const QString& log,
-               const char* name) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setStandardErrorFile(log);
-        process_.start();
-        RunningHelpers().append(&process_);
-        if (!process_.waitForStarted(10000))
-            Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(15000))
-                Fail(QStringLiteral("%1 said nothing (see %2)").arg(name, log));
-        }
-        firstLine_ = QString::fromUtf8(process_.readLine()).trimmed();
-        process_.setStandardOutputFile(QProcess::nullDevice());
-    }
-    ~Server() {
-        RunningHelpers().removeOne(&process_);
-        Stop(process_);
-    }
-    QString FirstLine() const { return firstLine_; }
-
-  private:
-    QProcess process_;
-    QString firstLine_;
-};
-
-quint16 FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        Fail(QStringLiteral("no free port"));
-    return probe.serverPort();
-}
 
 void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {
     LocalStore store;

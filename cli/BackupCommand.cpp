@@ -14,15 +14,8 @@ namespace {
 int RunBackup(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {}, &error))
+    if (!args.ParseKnown(argv, {QStringLiteral("--data-dir"), QStringLiteral("--to")}, {}, &error))
         return Fail(error);
-    if (const QStringList unknown =
-            args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--to")});
-        !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
-    if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     const QString to = args.Value(QStringLiteral("--to"));
     if (to.isEmpty())
         return Fail(QStringLiteral("backup 要用 --to 文件 说明备份写到哪里"));

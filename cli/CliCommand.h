@@ -26,6 +26,11 @@ class CliArgs {
     QStringList Values(const QString& option) const;
     const QStringList& Positional() const { return positional_; }
     QStringList Unknown(const QStringList& known) const;
+    // Parse, then refuse (in the seller's words, in error) an option not in known and, unless
+    // the command takes them, any positional argument.
+    bool ParseKnown(const QStringList& args, const QStringList& known,
+                    const QStringList& flagsWithoutValue, QString* error,
+                    bool takesPositional = false);
 
   private:
     QHash<QString, QString> options_;

@@ -73,14 +73,11 @@ bool WriteSettings(const QString& path, const QJsonObject& settings) {
 int RunDemoShop(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {}, &error))
+    if (!args.ParseKnown(argv,
+                         {QStringLiteral("--data-dir"), QStringLiteral("--store"),
+                          QStringLiteral("--smtp-port")},
+                         {}, &error, true))
         return Fail(error);
-    if (const QStringList unknown =
-            args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--store"),
-                          QStringLiteral("--smtp-port")});
-        !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
     if (!args.Has(QStringLiteral("--data-dir")) || !args.Has(QStringLiteral("--store")))
         return Fail(QStringLiteral("demo-shop 要有 --data-dir 文件夹 和 --store 文件"));
     const QDir dir(args.Value(QStringLiteral("--data-dir")));

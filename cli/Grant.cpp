@@ -74,17 +74,12 @@ QJsonObject GrantFor(const OrderRecord& order, const ProductRecord& product, con
 int RunGrant(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {}, &error))
-        return Fail(error);
     const QStringList known = {QStringLiteral("--product"),  QStringLiteral("--store"),
                                QStringLiteral("--title"),    QStringLiteral("--unit-price"),
                                QStringLiteral("--quantity"), QStringLiteral("--now"),
                                QStringLiteral("--data-dir")};
-    if (const QStringList unknown = args.Unknown(known); !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
-    if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
+    if (!args.ParseKnown(argv, known, {}, &error))
+        return Fail(error);
 
     ProductRecord product;
     if (args.Has(QStringLiteral("--product"))) {

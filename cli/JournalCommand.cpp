@@ -19,15 +19,9 @@ void ToStdout(QByteArrayView text) {
 int RunJournal(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {}, &error))
+    if (!args.ParseKnown(argv, {QStringLiteral("--data-dir"), QStringLiteral("--order")}, {},
+                         &error))
         return Fail(error);
-    if (const QStringList unknown =
-            args.Unknown({QStringLiteral("--data-dir"), QStringLiteral("--order")});
-        !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
-    if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     LocalStore store;
     if (!QFileInfo::exists(path) || !store.OpenExisting(path))

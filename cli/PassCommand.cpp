@@ -155,19 +155,15 @@ bool CopyStore(LocalStore& original, const QString& copyPath, QString* error) {
 int RunPass(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")}, &error))
-        return Fail(error);
-    if (const QStringList unknown = args.Unknown(
+    if (!args.ParseKnown(
+            argv,
             {QStringLiteral("--data-dir"), QStringLiteral("--cookies"),
              QStringLiteral("--taobao-base"), QStringLiteral("--passes"),
              QStringLiteral("--skip-waits"), QStringLiteral("--dry-run"), QStringLiteral("--tick"),
              QStringLiteral("--untick"), QStringLiteral("--set"), QStringLiteral("--order-source"),
-             QStringLiteral("--top-gateway")});
-        !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
-    if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("多余的参数 %1").arg(args.Positional().first()));
+             QStringLiteral("--top-gateway")},
+            {QStringLiteral("--skip-waits"), QStringLiteral("--dry-run")}, &error))
+        return Fail(error);
     bool passesOk = true;
     const int passes = args.Value(QStringLiteral("--passes"), QStringLiteral("1")).toInt(&passesOk);
     if (!passesOk || passes < 1)

@@ -13,14 +13,8 @@ namespace {
 int RunRemoveForeignSql(const QStringList& argv) {
     CliArgs args;
     QString error;
-    if (!args.Parse(argv, {}, &error))
+    if (!args.ParseKnown(argv, {QStringLiteral("--data-dir")}, {}, &error))
         return Fail(error);
-    if (const QStringList unknown = args.Unknown({QStringLiteral("--data-dir")});
-        !unknown.isEmpty())
-        return Fail(
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first()));
-    if (!args.Positional().isEmpty())
-        return Fail(QStringLiteral("多了一个参数 %1").arg(args.Positional().first()));
     const QString path = QDir(DataDir(args)).absoluteFilePath(LocalStore::FileName());
     if (!QFileInfo::exists(path))
         return Fail(QStringLiteral("%1 没有数据库").arg(path));

@@ -10,14 +10,8 @@ namespace fahuo::cli {
 
 bool ReadSavedPage(const QStringList& argv, const QStringList& knownOptions, CliArgs* args,
                    QString* page, QString* error) {
-    if (!args->Parse(argv, {}, error))
+    if (!args->ParseKnown(argv, knownOptions, {}, error, true))
         return false;
-    const QStringList unknown = args->Unknown(knownOptions);
-    if (!unknown.isEmpty()) {
-        *error =
-            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first());
-        return false;
-    }
     if (args->Positional().size() != 1) {
         *error = QStringLiteral("要给出一个保存下来的页面文件，只要一个");
         return false;

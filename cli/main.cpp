@@ -64,6 +64,23 @@ QStringList CliArgs::Unknown(const QStringList& known) const {
     return unknown;
 }
 
+bool CliArgs::ParseKnown(const QStringList& args, const QStringList& known,
+                         const QStringList& flagsWithoutValue, QString* error,
+                         bool takesPositional) {
+    if (!Parse(args, flagsWithoutValue, error))
+        return false;
+    if (const QStringList unknown = Unknown(known); !unknown.isEmpty()) {
+        *error =
+            QStringLiteral("不认识的选项 %1（fahuo-cli help 列出全部命令）").arg(unknown.first());
+        return false;
+    }
+    if (!takesPositional && !positional_.isEmpty()) {
+        *error = QStringLiteral("多余的参数 %1").arg(positional_.first());
+        return false;
+    }
+    return true;
+}
+
 int Fail(const QString& message) {
     std::fprintf(stderr, "fahuo-cli: %s\n", message.simplified().toUtf8().constData());
     return 2;

@@ -1,0 +1,105 @@
+#pragma once
+
+// What the benches that run the whole engine share: the helper servers they start (the SMTP
+// server, taobao-sim), a failure that stops them, and the dialogs of a program without a window.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTcpServer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/UserDialogs.h"
+
+namespace fahuo::bench {
+
+// The helper processes running now: stopped at the end of main, or by Fail, which leaves main
+// without its destructors (and keeps the work folder with the helpers' logs).
+inline QList<QProcess*>& RunningHelpers() {
+    static QList<QProcess*> running;
+    return running;
+}
+
+inline void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+[[noreturn]] inline void Fail(const QString& what) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(what));
+    for (QProcess* helper : RunningHelpers())
+        Stop(*helper);
+    std::exit(1);
+}
+
+// Nothing is shown without a window; what the program would tell the seller goes to stderr.
+class ConsoleDialogs : public UserDialogs {
+  public:
+    void ShowMessage(const QString& text) override { Say(text); }
+    void ShowNotice(const QString& text) override { Say(text); }
+    void Ask(const Question& question, std::function<void(bool)> answered) override {
+        Say(question.text);
+        if (answered)
+            answered(false);
+    }
+    QString ClipboardText() const override { return {}; }
+    void SetClipboardText(const QString&) override {}
+    void OpenInBrowser(const QString&) override {}
+
+  private:
+    static void Say(const QString& text) { std::fprintf(stderr, "  (%s)\n", qPrintable(text)); }
+};
+
+// A helper process that says on its first line where it listens; killed with this object. What
+// it writes afterwards goes to a log file in the work folder: left in the pipe, it would pile up
+// in this process's memory, which the benches measure.
+class Server {
+  public:
+    void Start(const QString& program, const QStringList& arguments, const QString& log,
+               const char* name) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setStandardErrorFile(log);
+        process_.start();
+        RunningHelpers().append(&process_);
+        if (!process_.waitForStarted(10000))
+            Fail(QStringLiteral("%1 did not start: %2").arg(name, process_.errorString()));
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(15000))
+                Fail(QStringLiteral("%1 said nothing (see %2)").arg(name, log));
+        }
+        firstLine_ = QString::fromUtf8(process_.readLine()).trimmed();
+        log_.setFileName(log);
+        if (!log_.open(QIODevice::Append))
+            Fail(QStringLiteral("cannot write %1").arg(log));
+        log_.write(process_.readAllStandardOutput());
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { log_.write(process_.readAllStandardOutput()); });
+    }
+    ~Server() {
+        RunningHelpers().removeOne(&process_);
+        Stop(process_);
+    }
+    QString FirstLine() const { return firstLine_; }
+
+  private:
+    QProcess process_;
+    QFile log_;
+    QString firstLine_;
+};
+
+inline quint16 FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        Fail(QStringLiteral("no free port"));
+    return probe.serverPort();
+}
+
+}  // namespace fahuo::bench
