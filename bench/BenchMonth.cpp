@@ -240,24 +240,6 @@ QJsonArray Orders(int first, int count) {
     return orders;
 }
 
-// The sim's admin API, through curl: its answer to a new order lists every order the sim holds,
-// which grows all month, and reading it in this process would weigh on the memory measured here.
-QByteArray SimAdmin(const QString& base, const QString& path, const QByteArray& post = {}) {
-    QProcess curl;
-    QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"), base + path};
-    if (!post.isEmpty())
-        arguments += {QStringLiteral("--data-binary"), QStringLiteral("@-"), QStringLiteral("-o"),
-                      QProcess::nullDevice()};
-    curl.start(QStringLiteral("curl"), arguments);
-    curl.write(post);
-    curl.closeWriteChannel();
-    if (!curl.waitForFinished(60000) || curl.exitStatus() != QProcess::NormalExit ||
-        curl.exitCode() != 0)
-        Fail(QStringLiteral("taobao-sim %1: %2")
-                 .arg(path, QString::fromUtf8(curl.readAllStandardError())));
-    return curl.readAllStandardOutput();
-}
-
 int FilesEndingIn(const QString& dir, const QString& suffix) {
     int n = 0;
     for (QDirIterator it(dir, {QLatin1Char('*') + suffix}, QDir::Files); it.hasNext(); it.next())

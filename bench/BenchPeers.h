@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benches that run the whole engine share: the helper servers they start (the SMTP
-// server, taobao-sim), a failure that stops them, and the dialogs of a program without a window.
+// server, taobao-sim) and the sim's admin calls, a failure that stops them, and the dialogs of a
+// program without a window.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -100,6 +101,25 @@ inline quint16 FreePort() {
     if (!probe.listen(QHostAddress::LocalHost, 0))
         Fail(QStringLiteral("no free port"));
     return probe.serverPort();
+}
+
+// taobao-sim's admin API, through curl: its answer to a new order lists every order the sim
+// holds, which grows over a long run, and reading it in this process would weigh on the memory
+// the benches measure.
+inline QByteArray SimAdmin(const QString& base, const QString& path, const QByteArray& post = {}) {
+    QProcess curl;
+    QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"), base + path};
+    if (!post.isEmpty())
+        arguments += {QStringLiteral("--data-binary"), QStringLiteral("@-"), QStringLiteral("-o"),
+                      QProcess::nullDevice()};
+    curl.start(QStringLiteral("curl"), arguments);
+    curl.write(post);
+    curl.closeWriteChannel();
+    if (!curl.waitForFinished(60000) || curl.exitStatus() != QProcess::NormalExit ||
+        curl.exitCode() != 0)
+        Fail(QStringLiteral("taobao-sim %1: %2")
+                 .arg(path, QString::fromUtf8(curl.readAllStandardError())));
+    return curl.readAllStandardOutput();
 }
 
 }  // namespace fahuo::bench

@@ -87,22 +87,6 @@ QJsonArray Trades(int count, int firstTid, const QString& who) {
     return trades;
 }
 
-QByteArray SimAdmin(const QString& base, const QString& path, const QByteArray& post = {}) {
-    QProcess curl;
-    QStringList arguments{QStringLiteral("-sS"), QStringLiteral("--fail"), base + path};
-    if (!post.isEmpty())
-        arguments += {QStringLiteral("--data-binary"), QStringLiteral("@-"), QStringLiteral("-o"),
-                      QProcess::nullDevice()};
-    curl.start(QStringLiteral("curl"), arguments);
-    curl.write(post);
-    curl.closeWriteChannel();
-    if (!curl.waitForFinished(60000) || curl.exitStatus() != QProcess::NormalExit ||
-        curl.exitCode() != 0)
-        Fail(QStringLiteral("taobao-sim %1: %2")
-                 .arg(path, QString::fromUtf8(curl.readAllStandardError())));
-    return curl.readAllStandardOutput();
-}
-
 int MailsIn(const QString& dir, const QString& who) {
     return int(QDir(dir)
                    .entryList({QStringLiteral("*-") + who + QStringLiteral("*.eml")}, QDir::Files)

@@ -26,6 +26,7 @@
 #include "store/StoreModule.h"
 #include "store/StoreSchema.h"
 #include "support/CliRunner.h"
+#include "support/CookieFile.h"
 #include "support/Peers.h"
 #include "support/RecordingDialogs.h"
 #include "support/VirtualClock.h"
@@ -445,16 +446,14 @@ void ProgramTest::folderHeldByAnotherProgramOnlyShows() {
                              {QStringLiteral("产品"), QStringLiteral("方式")},
                              {QStringLiteral("迅雷白金会员 7天"), QStringLiteral("直接下载")}));
     }
-    QFile cookies(dir.filePath(QStringLiteral("cookies.txt")));
-    QVERIFY(cookies.open(QIODevice::WriteOnly));
-    cookies.write("# Netscape HTTP Cookie File\n");
-    cookies.close();
+    const QString cookies = dir.filePath(QStringLiteral("cookies.txt"));
+    QVERIFY(fahuo::test::WriteCookieFile(cookies, {}));
     // Its list cannot be read (nothing listens there); it then pauses ten minutes between passes.
     QProcess holder;
     holder.start(
         fahuo::test::BinDir() + QStringLiteral("/fahuo-cli"),
         {QStringLiteral("pass"), QStringLiteral("--data-dir"), dir.path(),
-         QStringLiteral("--cookies"), cookies.fileName(), QStringLiteral("--taobao-base"),
+         QStringLiteral("--cookies"), cookies, QStringLiteral("--taobao-base"),
          QStringLiteral("http://127.0.0.1:9"), QStringLiteral("--passes"), QStringLiteral("2"),
          QStringLiteral("--set"), QStringLiteral("编辑框_发后延迟=600000")});
     QVERIFY(holder.waitForStarted());

@@ -20,6 +20,7 @@
 
 #include "engine/MariaDb.h"
 #include "support/CliRunner.h"
+#include "support/CookieFile.h"
 #include "support/TestPaths.h"
 #include "taobao/HttpRequest.h"
 #include "taobao/SharedCookieJar.h"
@@ -74,15 +75,8 @@ class CrashShop {
             *error = "cannot log in to taobao-sim";
             return false;
         }
-        QFile cookies(dir_.filePath("cookies.txt"));
-        if (!cookies.open(QIODevice::WriteOnly))
-            return false;
-        cookies.write("# Netscape HTTP Cookie File\n");
-        for (const QNetworkCookie& c : http.cookieJar()->AllCookies())
-            cookies.write((c.isHttpOnly() ? "#HttpOnly_" : "") + c.domain().toLatin1() +
-                          "\tFALSE\t" + c.path().toLatin1() + "\tFALSE\t0\t" + c.name() + "\t" +
-                          c.value() + "\n");
-        return true;
+        return fahuo::test::WriteCookieFile(dir_.filePath("cookies.txt"),
+                                            http.cookieJar()->AllCookies());
     }
 
     // The orders of run n: one of every method, a second count-key order, and a trade of two

@@ -16,6 +16,7 @@
 #include "app/ProfileFile.h"
 #include "channels/MailServers.h"
 #include "support/CliRunner.h"
+#include "support/CookieFile.h"
 #include "support/Peers.h"
 #include "support/SavedMails.h"
 #include "taobao/HttpRequest.h"
@@ -76,15 +77,8 @@ class Shop {
         HttpClient http;
         if (!TaobaoSim::LogIn(http, sim_.Hosts()))
             return false;
-        QFile cookies(dir_.filePath("cookies.txt"));
-        if (!cookies.open(QIODevice::WriteOnly))
-            return false;
-        cookies.write("# Netscape HTTP Cookie File\n");
-        for (const QNetworkCookie& c : http.cookieJar()->AllCookies())
-            cookies.write((c.isHttpOnly() ? "#HttpOnly_" : "") + c.domain().toLatin1() +
-                          "\tFALSE\t" + c.path().toLatin1() + "\tFALSE\t0\t" + c.name() + "\t" +
-                          c.value() + "\n");
-        return true;
+        return fahuo::test::WriteCookieFile(dir_.filePath("cookies.txt"),
+                                            http.cookieJar()->AllCookies());
     }
     QString Email(const QString& who) const { return who + "_" + token_ + "@example.com"; }
     QString Token() const { return token_; }
