@@ -199,32 +199,6 @@ class TimedViews : public KeyViews {
     Cost& stockCost_;
 };
 
-// The store the month starts with: one count-key product, its keys and one sending mailbox.
-void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {
-    LocalStore store;
-    if (!store.Open(dataDir))
-        Fail(QStringLiteral("store: %1").arg(store.LastError()));
-    const StoreResult product = store.Insert(
-        table::kProducts,
-        {QStringLiteral("产品"), QStringLiteral("方式"), QStringLiteral("最低价"),
-         QStringLiteral("最低价天"), QStringLiteral("收件箱"), QStringLiteral("邮件标题"),
-         QStringLiteral("邮件内容")},
-        {kProduct, method::kDirectCount, QStringLiteral("1"), QStringLiteral("1"),
-         QStringLiteral("{niu_buyWang}，号码已发邮箱，请查收。"),
-         QStringLiteral("QQ号码（订单{title_bianhao}）"),
-         QStringLiteral("{email_buyWang}您好，您的号码如下（号码----密码）：\r\n{email_Q}")});
-    const StoreResult outbox =
-        store.Insert(table::kOutbox,
-                     {QStringLiteral("产品"), QStringLiteral("发件箱"), QStringLiteral("密码"),
-                      QStringLiteral("邮箱服务器"), QStringLiteral("端口")},
-                     {QString(), QStringLiteral("shop@demo.example"), QStringLiteral("demo"),
-                      QStringLiteral("127.0.0.1"), QString::number(smtpPort)});
-    const StoreResult stock = FillCountKeys(store, keys, [](int) { return kProduct; });
-    if (!product || !outbox || !stock)
-        Fail(QStringLiteral("stocking the shop: %1 %2 %3")
-                 .arg(product.error, outbox.error, stock.error));
-}
-
 QJsonArray Orders(int first, int count) {
     QJsonArray orders;
     for (int n = first; n < first + count; ++n) {
@@ -282,7 +256,9 @@ int main(int argc, char** argv) {
     const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
     if (!base.startsWith(QStringLiteral("http://")))
         Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
-    StockTheShop(dataDir, keys, smtpPort);
+    // The store the month starts with: one count-key product, its keys and one sending mailbox.
+    StockTheShop(dataDir, kProduct, keys, smtpPort,
+                 QStringLiteral("{niu_buyWang}，号码已发邮箱，请查收。"));
     const Spread flushBefore = FlushCost(dataDir);
 
     // The engine as the window assembles it, over controls at their start-up defaults.

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the benches that run the whole engine share: the helper servers they start (the SMTP
-// server, taobao-sim) and the sim's admin calls, a failure that stops them, and the dialogs of a
-// program without a window.
+// server, taobao-sim) and the sim's admin calls, the shop they stock, a failure that stops them,
+// and the dialogs of a program without a window.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "BenchFigures.h"
 #include "platform/UserDialogs.h"
+#include "store/DeliveryMethod.h"
+#include "store/LocalStore.h"
+#include "store/StoreSchema.h"
 
 namespace fahuo::bench {
 
@@ -120,6 +124,33 @@ inline QByteArray SimAdmin(const QString& base, const QString& path, const QByte
         Fail(QStringLiteral("taobao-sim %1: %2")
                  .arg(path, QString::fromUtf8(curl.readAllStandardError())));
     return curl.readAllStandardOutput();
+}
+
+// A shop of one count-key product that mails each buyer a key (and chats when a chat text is
+// given), the product's keys and one sending mailbox on the local SMTP server.
+inline void StockTheShop(const QString& dataDir, const QString& product, int keys, quint16 smtpPort,
+                         const QString& chat = {}) {
+    LocalStore store;
+    if (!store.Open(dataDir))
+        Fail(QStringLiteral("store: %1").arg(store.LastError()));
+    const StoreResult added = store.Insert(
+        table::kProducts,
+        {QStringLiteral("产品"), QStringLiteral("方式"), QStringLiteral("最低价"),
+         QStringLiteral("最低价天"), QStringLiteral("收件箱"), QStringLiteral("邮件标题"),
+         QStringLiteral("邮件内容")},
+        {product, method::kDirectCount, QStringLiteral("1"), QStringLiteral("1"), chat,
+         QStringLiteral("QQ号码（订单{title_bianhao}）"),
+         QStringLiteral("{email_buyWang}您好，您的号码如下（号码----密码）：\r\n{email_Q}")});
+    const StoreResult outbox =
+        store.Insert(table::kOutbox,
+                     {QStringLiteral("产品"), QStringLiteral("发件箱"), QStringLiteral("密码"),
+                      QStringLiteral("邮箱服务器"), QStringLiteral("端口")},
+                     {QString(), QStringLiteral("shop@demo.example"), QStringLiteral("demo"),
+                      QStringLiteral("127.0.0.1"), QString::number(smtpPort)});
+    const StoreResult stock = FillCountKeys(store, keys, [&product](int) { return product; });
+    if (!added || !outbox || !stock)
+        Fail(QStringLiteral("stocking the shop: %1 %2 %3")
+                 .arg(added.error, outbox.error, stock.error));
 }
 
 }  // namespace fahuo::bench

@@ -51,29 +51,6 @@ namespace {
 
 const QString kProduct = QStringLiteral("QQ号码 秒发 直接计数");
 
-void StockTheShop(const QString& dataDir, int keys, quint16 smtpPort) {
-    LocalStore store;
-    if (!store.Open(dataDir))
-        Fail(QStringLiteral("store: %1").arg(store.LastError()));
-    const StoreResult product = store.Insert(
-        table::kProducts,
-        {QStringLiteral("产品"), QStringLiteral("方式"), QStringLiteral("最低价"),
-         QStringLiteral("最低价天"), QStringLiteral("邮件标题"), QStringLiteral("邮件内容")},
-        {kProduct, method::kDirectCount, QStringLiteral("1"), QStringLiteral("1"),
-         QStringLiteral("QQ号码（订单{title_bianhao}）"),
-         QStringLiteral("{email_buyWang}您好，您的号码如下（号码----密码）：\r\n{email_Q}")});
-    const StoreResult outbox =
-        store.Insert(table::kOutbox,
-                     {QStringLiteral("产品"), QStringLiteral("发件箱"), QStringLiteral("密码"),
-                      QStringLiteral("邮箱服务器"), QStringLiteral("端口")},
-                     {QString(), QStringLiteral("shop@demo.example"), QStringLiteral("demo"),
-                      QStringLiteral("127.0.0.1"), QString::number(smtpPort)});
-    const StoreResult stock = FillCountKeys(store, keys, [](int) { return kProduct; });
-    if (!product || !outbox || !stock)
-        Fail(QStringLiteral("stocking the shop: %1 %2 %3")
-                 .arg(product.error, outbox.error, stock.error));
-}
-
 QJsonArray Trades(int count, int firstTid, const QString& who) {
     QJsonArray trades;
     for (int n = 0; n < count; ++n) {
@@ -120,7 +97,7 @@ int main(int argc, char** argv) {
     if (!base.startsWith(QStringLiteral("http://")))
         Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
     const QString gatewayUrl = base + QStringLiteral("/router/rest");
-    StockTheShop(dataDir, 2 * count + 10, smtpPort);
+    StockTheShop(dataDir, kProduct, 2 * count + 10, smtpPort);
 
     // The engine as the window assembles it with the open platform chosen; no Qianniu here, so
     // the chat switch is off and the mail carries the goods.

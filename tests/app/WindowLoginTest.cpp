@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <functional>
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -62,6 +63,45 @@ class WindowLoginTest : public QObject {
     }
 
     void MakeProgram();
+    // A count-key product typed in on page 4 and its keys pasted on page 6, as a seller does.
+    void AddCountProduct(const QString& title, const QString& keys) {
+        fahuo::Program& program = *program_;
+        fahuo::WidgetControls& c = program.Controls();
+        auto* method = program.Window().findChild<QComboBox*>(QStringLiteral("组合框_产品方式"));
+        method->setCurrentIndex(method->findText(QStringLiteral("直接计数")));
+        emit method->activated(method->currentIndex());
+        c.SetText(QStringLiteral("组合框_产品产品"), title);
+        c.SetText(QStringLiteral("编辑框_产品最低价"), QStringLiteral("1"));
+        c.SetText(QStringLiteral("编辑框_产品最低价天"), QStringLiteral("1"));
+        c.SetText(QStringLiteral("编辑框_产品赠送数"), QStringLiteral("0"));
+        program.Window().findChild<QPushButton*>(QStringLiteral("按钮_产品进产品表"))->click();
+        c.SetText(QStringLiteral("组合框_直接计数产品"), title);
+        dialogs_.clipboard = keys;
+        program.Window().findChild<QPushButton*>(QStringLiteral("按钮_粘贴Q"))->click();
+    }
+    // Presses start (the cycle runs inside the click) and closes the program, answering 否 to
+    // the closing question, once done() holds or after giveUpMs. True when done() held.
+    bool RunUntil(const std::function<bool()>& done, int giveUpMs) {
+        fahuo::Program& program = *program_;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&]() {
+            if (done()) {
+                watch.stop();
+                dialogs_.answers = {false};
+                program.Window().close();
+            }
+        });
+        watch.start(100);
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&]() {
+            dialogs_.answers = {false};
+            program.Window().close();
+        });
+        giveUp.start(giveUpMs);
+        program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"))->click();
+        return giveUp.isActive();
+    }
 
     fahuo::test::TaobaoSim* sim_ = nullptr;
     QString dataDir_;
@@ -133,17 +173,7 @@ void WindowLoginTest::deliversAnOrderEndToEnd() {
     fahuo::WidgetControls& c = program.Controls();
 
     const QString title = QStringLiteral("QQ会员 一个月 自动发货");
-    auto* method = program.Window().findChild<QComboBox*>(QStringLiteral("组合框_产品方式"));
-    method->setCurrentIndex(method->findText(QStringLiteral("直接计数")));
-    emit method->activated(method->currentIndex());
-    c.SetText(QStringLiteral("组合框_产品产品"), title);
-    c.SetText(QStringLiteral("编辑框_产品最低价"), QStringLiteral("1"));
-    c.SetText(QStringLiteral("编辑框_产品最低价天"), QStringLiteral("1"));
-    c.SetText(QStringLiteral("编辑框_产品赠送数"), QStringLiteral("0"));
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_产品进产品表"))->click();
-    c.SetText(QStringLiteral("组合框_直接计数产品"), title);
-    dialogs.clipboard = QStringLiteral("Q1001\r\nQ1002\r\nQ1003\r\n");
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_粘贴Q"))->click();
+    AddCountProduct(title, QStringLiteral("Q1001\r\nQ1002\r\nQ1003\r\n"));
     QCOMPARE(dialogs.messages, QStringList({QStringLiteral("添加记录成功"),
                                             QStringLiteral("添加记录成功！共加：3个")}));
     c.SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
@@ -151,23 +181,7 @@ void WindowLoginTest::deliversAnOrderEndToEnd() {
     c.SetText(QStringLiteral("编辑框_发后延迟"), QStringLiteral("500"));
 
     // The cycle runs inside the click; once the order is consigned the seller closes the program.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&]() {
-        if (sim_->Consignments().size() == 1) {
-            watch.stop();
-            dialogs.answers = {false};
-            program.Window().close();
-        }
-    });
-    watch.start(100);
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&]() {
-        dialogs.answers = {false};
-        program.Window().close();
-    });
-    giveUp.start(120000);
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"))->click();
+    RunUntil([this] { return sim_->Consignments().size() == 1; }, 120000);
 
     // Mail and chat are off: nothing reached the buyer, so nothing is counted.
     QCOMPARE(c.Text(QStringLiteral("标签_成功次数")), QStringLiteral("0"));
@@ -254,17 +268,7 @@ void WindowLoginTest::openPlatformDeliversWithoutTheBrowser() {
              qPrintable(dialogs_.LastMessage()));
 
     const QString title = QStringLiteral("QQ会员 一个月 自动发货");
-    auto* method = program.Window().findChild<QComboBox*>(QStringLiteral("组合框_产品方式"));
-    method->setCurrentIndex(method->findText(QStringLiteral("直接计数")));
-    emit method->activated(method->currentIndex());
-    c.SetText(QStringLiteral("组合框_产品产品"), title);
-    c.SetText(QStringLiteral("编辑框_产品最低价"), QStringLiteral("1"));
-    c.SetText(QStringLiteral("编辑框_产品最低价天"), QStringLiteral("1"));
-    c.SetText(QStringLiteral("编辑框_产品赠送数"), QStringLiteral("0"));
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_产品进产品表"))->click();
-    c.SetText(QStringLiteral("组合框_直接计数产品"), title);
-    dialogs_.clipboard = QStringLiteral("Q2001\r\nQ2002\r\n");
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_粘贴Q"))->click();
+    AddCountProduct(title, QStringLiteral("Q2001\r\nQ2002\r\n"));
     c.SetTicked(QStringLiteral("选择框_发送邮件开关"), false);
     c.SetTicked(QStringLiteral("选择框_发千牛消息开关"), false);
     QCOMPARE(sim_->AddTrades({QJsonObject{
@@ -272,24 +276,9 @@ void WindowLoginTest::openPlatformDeliversWithoutTheBrowser() {
                  {"orders", QJsonArray{QJsonObject{{"title", title}, {"price", "1.00"}}}}}}),
              QString());
 
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&]() {
-        if (sim_->Trades()[0].toObject()[QStringLiteral("shipped")].toBool()) {
-            watch.stop();
-            dialogs_.answers = {false};
-            program.Window().close();
-        }
-    });
-    watch.start(100);
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&]() {
-        dialogs_.answers = {false};
-        program.Window().close();
-    });
-    giveUp.start(60000);
-    program.Window().findChild<QPushButton*>(QStringLiteral("按钮_开始"))->click();
-    QVERIFY(giveUp.isActive());
+    QVERIFY(RunUntil(
+        [this] { return sim_->Trades()[0].toObject()[QStringLiteral("shipped")].toBool(); },
+        60000));
     QVERIFY(sim_->Consignments().isEmpty());  // not a single page request
     program.Store().RefreshCountKeyView();
     const QString view = QStringLiteral("超级列表框_直接计数");

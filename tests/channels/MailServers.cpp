@@ -5,6 +5,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 #include <memory>
@@ -229,6 +230,15 @@ void ScriptedSmtpServer::Serve(QTcpSocket* socket) {
                 socket->write("500 unknown\r\n");
         }
     });
+}
+
+void AddRefusedAtTheEndOfDataRows() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("451 try later") << 451 << "4.3.0 Temporary local problem, try again later";
+    QTest::newRow("550 spam") << 550 << "5.7.1 Message rejected as spam";
+    QTest::newRow("552 too big") << 552 << "5.3.4 Message size exceeds fixed maximum message size";
+    QTest::newRow("554 refused") << 554 << "5.7.0 Transaction failed: message content rejected";
 }
 
 }  // namespace fahuo::test

@@ -91,4 +91,8 @@ class ScriptedSmtpServer : public QTcpServer {
     int loginLines_ = 0;
 };
 
+// Test rows "code" and "words": the codes with which OwnMailServer's --refuse-data refuses a
+// message at its end, and the words scripts/smtp-server.py gives with each.
+void AddRefusedAtTheEndOfDataRows();
+
 }  // namespace fahuo::test

@@ -619,12 +619,7 @@ void MailTest::passwordOnlyInsideTls() {
 }
 
 void MailTest::refusedAtTheEndOfData_data() {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("words");  // as scripts/smtp-server.py says them
-    QTest::newRow("451 try later") << 451 << "4.3.0 Temporary local problem, try again later";
-    QTest::newRow("550 spam") << 550 << "5.7.1 Message rejected as spam";
-    QTest::newRow("552 too big") << 552 << "5.3.4 Message size exceeds fixed maximum message size";
-    QTest::newRow("554 refused") << 554 << "5.7.0 Transaction failed: message content rejected";
+    AddRefusedAtTheEndOfDataRows();
 }
 
 // The server read the whole message and then said no: the mail did not go, and the reason is
