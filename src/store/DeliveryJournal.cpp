@@ -176,12 +176,6 @@ StoreResult DeliveryJournal::Start(JournalEntry& entry, const KeyRequest& keys,
                                    bool* exists) {
     if (exists)
         *exists = false;
-    // Once deliveries run, every commit still reaches the disk, but the rollback journal beside
-    // the file (MDBfahuo.mdb-journal) is kept and cleared instead of made and deleted at each
-    // commit, which a delivery's commits feel.
-    if (!persistentJournal_)
-        persistentJournal_ =
-            QSqlQuery(store_.Database()).exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
     StoreTransaction transaction(store_);
     if (!transaction.Active())
         return {false, 0, store_.LastError(), store_.LastFailure()};

@@ -110,7 +110,6 @@ class DeliveryJournal {
     LocalStore& store_;
     QString lastError_;
     mutable bool ready_ = false;  // the tables, once there, stay
-    bool persistentJournal_ = false;
 };
 
 // A step's outcome in the seller's words ("邮件已发出：…", "淘宝拒绝发货：…"); stepName is one

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/NetworkFolder.h"
 #include "store/StoreSchema.h"
 
 namespace fahuo {
@@ -64,7 +65,8 @@ QString LocalStore::FileName() {
     return QStringLiteral("MDBfahuo.mdb");
 }
 
-LocalStore::LocalStore(Clock* clock) : clock_(clock), connection_(NewConnectionName("store")) {}
+LocalStore::LocalStore(Clock* clock)
+    : clock_(clock), connection_(NewConnectionName("store")), onNetwork_(IsNetworkFolder) {}
 
 Clock& LocalStore::WaitClock() const {
     return clock_ ? *clock_ : ProgramClock();
@@ -77,6 +79,7 @@ LocalStore::~LocalStore() {
 // The kept statements go before Qt closes the connection: SQLite keeps a connection with
 // statements open.
 void LocalStore::CloseConnection() {
+    LeaveJournalMode();
     sql_.Detach();
     stock_.Forget();
     keyIndexSchema_ = -1;
@@ -107,6 +110,7 @@ bool LocalStore::OpenExisting(const QString& path) {
     open_ = false;
     access_ = StoreAccess::Unusable;
     audit_ = {};
+    journalModeNote_.clear();
     depth_ = 0;
     committing_ = false;
     lastFailure_ = StoreFailure::Refused;
@@ -153,7 +157,71 @@ bool LocalStore::OpenExisting(const QString& path) {
     access_ = folderRefusal_.isEmpty() ? ProbeAccess() : StoreAccess::Writable;
     sqlite3_busy_timeout(Handle(), kReadWaitMs);
     ApplyWithheld();
+    // Where the store lies is known now; the mode itself changes at the first write, so a run
+    // that only reads leaves the file exactly as it found it.
+    onNetworkFolder_ = onNetwork_ && onNetwork_(DataDir());
+    journalModeChosen_ = false;
+    if (onNetworkFolder_)
+        journalModeNote_ = QStringLiteral(
+                               "数据文件夹%1在网络上，用不了预写日志（WAL）：数据库改用回滚日志，"
+                               "每次保存多写几次盘，一样安全。")
+                               .arg(QDir::toNativeSeparators(DataDir()));
     return true;
+}
+
+// A commit under the write-ahead log flushes the disk once; the rollback journal flushes it
+// four times and is made and removed around each commit. The log needs memory shared by the
+// programs using the file, which a folder on another computer cannot give: there the rollback
+// journal stays, kept between commits instead of made and removed each time.
+void LocalStore::ChooseJournalMode() {
+    const QString wanted = onNetworkFolder_ ? QStringLiteral("persist") : QStringLiteral("wal");
+    QString error;
+    // Another program reading just now: no wait, the next write asks again.
+    sqlite3_busy_timeout(Handle(), 0);
+    QString mode = SetJournalMode(wanted, &error);
+    sqlite3_busy_timeout(Handle(), kReadWaitMs);
+    if (!error.isEmpty())
+        return;
+    if (mode != wanted) {
+        journalModeNote_ = QStringLiteral(
+                               "数据库%1用不了预写日志（WAL）：仍用回滚日志，每次保存多写几次盘，"
+                               "一样安全。")
+                               .arg(QDir::toNativeSeparators(path_));
+        mode = SetJournalMode(QStringLiteral("persist"), nullptr);
+    }
+    journalModeChosen_ = true;
+    journalModeSet_ = mode == QLatin1String("wal") || mode == QLatin1String("persist");
+    // Every commit reaches the disk before the program goes on (the log's default may be less).
+    Exec(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+// The journal mode SQLite answers with: the one now in force, whatever was asked for.
+QString LocalStore::SetJournalMode(const QString& mode, QString* error) {
+    QSqlQuery q(Database());
+    QString result;
+    const QString pragma = QStringLiteral("PRAGMA journal_mode");
+    if (q.exec(mode.isEmpty() ? pragma : pragma + QStringLiteral(" = ") + mode) && q.next())
+        result = q.value(0).toString().toLower();
+    else if (error)
+        *error = q.lastError().text();
+    q.finish();
+    return result;
+}
+
+// At rest the file goes back to the plain rollback journal it was made with: a copy of
+// MDBfahuo.mdb alone is then whole, and a folder that later turns read-only still opens.
+void LocalStore::LeaveJournalMode() {
+    const bool set = journalModeSet_;
+    journalModeSet_ = false;
+    if (!set || !Handle())
+        return;
+    sqlite3_busy_timeout(Handle(), 0);
+    // Another program still reading the file keeps the log; it is folded in when that one ends.
+    SetJournalMode(QStringLiteral("delete"), nullptr);
+}
+
+bool LocalStore::WriteAheadLog() {
+    return open_ && SetJournalMode({}, nullptr) == QLatin1String("wal");
 }
 
 bool LocalStore::WaitUntilReadable() {
@@ -419,6 +487,8 @@ bool LocalStore::BeginTransaction() {
         Fail(QStringLiteral("%1 cannot be written").arg(path_), StoreFailure::ReadOnly);
         return false;
     }
+    if (!journalModeChosen_)
+        ChooseJournalMode();
     if (!RunTakingLock(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
     depth_ = 1;

@@ -101,6 +101,15 @@ class LocalStore {
     void WithholdWrites(const QString& reason);
     // Why changes are refused as Withheld; empty when they are not.
     QString WritesWithheld() const;
+    // From its first write the store runs under SQLite's write-ahead log, and goes back to the
+    // rollback journal when it closes. Where the log cannot be used (a folder on the network)
+    // the rollback journal stays, and this says so in the seller's words; empty otherwise.
+    QString JournalModeNote() const { return journalModeNote_; }
+    bool WriteAheadLog();
+    // Tells whether a folder is on the network; the system's answer unless a test says.
+    void SetNetworkFolderCheck(std::function<bool(const QString& folder)> check) {
+        onNetwork_ = std::move(check);
+    }
 
     StoreResult Insert(const QString& table, const QStringList& columns, const QStringList& values);
     // Inserts every row in one transaction; a row the store refuses (a repeated or empty key)
@@ -185,6 +194,9 @@ class LocalStore {
     bool WaitUntilReadable();
     void ApplyWithheld();
     StoreAccess ProbeAccess();
+    void ChooseJournalMode();
+    QString SetJournalMode(const QString& mode, QString* error);
+    void LeaveJournalMode();
     StoreResult Run(SqlStatement& statement);
     // The failure of a statement that ran, as a result.
     static StoreResult FailureOfStatement(const SqlStatement& statement);
@@ -207,6 +219,11 @@ class LocalStore {
     StoreAccess access_ = StoreAccess::Unusable;
     StoreAudit audit_;
     QString folderRefusal_;
+    std::function<bool(const QString&)> onNetwork_;
+    QString journalModeNote_;
+    bool onNetworkFolder_ = false;
+    bool journalModeChosen_ = false;
+    bool journalModeSet_ = false;  // changed at the first write, changed back at closing
     bool open_ = false;
     SqlConnection sql_;
     qint64 keyIndexSchema_ = -1;  // the schema version keyTextUnique_ was read at

@@ -677,6 +677,8 @@ void KeyPagesTest::readOnlyStoreSaysSo() {
     ModuleFixture f;
     QVERIFY(f.Open());
     Stock(f, p, 2);
+    // The program ends (its file back at rest) and starts again: it writes nothing yet.
+    QVERIFY(f.module.Open(f.dir.path()));
     Unwritable unwritable(what == "file" ? f.Path() : f.dir.path());
     if (!unwritable.Holds())
         QSKIP("neither permissions nor the immutable attribute stop writes here");

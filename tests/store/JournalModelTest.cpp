@@ -400,9 +400,8 @@ void JournalModelTest::jsonHoldsEveryTextAsStored() {
     QVERIFY(j.journal.Save(e));
     {
         StoreFile f(j.store.DataDir() + QStringLiteral("/MDBfahuo.mdb"));
-        // Planted as the program itself would write, keeping its journal file (Windows cannot
-        // delete a journal another connection of the store may hold).
-        QCOMPARE(f.Rows("PRAGMA journal_mode = PERSIST"), QStringList{"persist"});
+        // Planted through a second connection, into the store's write-ahead log as the program
+        // itself writes.
         // Rows of an update: none, or the error that stopped it.
         const QStringList said = f.Rows(
             "update 发货记录 set 卡密 = '[\"k\\\"1\",\"钥\"]', 说明 = cast(x'41ff42' as "

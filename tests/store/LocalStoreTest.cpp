@@ -38,10 +38,14 @@ class LocalStoreTest : public QObject {
     void lockedStoreIsWaitedForOnce();
     void lockLetGoDuringTheWaitIsTaken();
     void nestedTransactionsCommitAndRollBackOnTheirOwn();
+    void commitWaitsForReadersAndLetsNothingIn_data();
     void commitWaitsForReadersAndLetsNothingIn();
     void unwritableStoreOpensReadOnly_data();
     void unwritableStoreOpensReadOnly();
+    void writerKilledInTheMiddleIsRolledBack_data();
     void writerKilledInTheMiddleIsRolledBack();
+    void journalModeFollowsTheFolder_data();
+    void journalModeFollowsTheFolder();
     void storeLockedAtOpeningIsWaitedFor_data();
     void storeLockedAtOpeningIsWaitedFor();
     void storeInAnOddlyNamedFolderOpens();
@@ -567,15 +571,27 @@ void LocalStoreTest::nestedTransactionsCommitAndRollBackOnTheirOwn() {
     QVERIFY(clock.delays.isEmpty());
 }
 
-// The commit must wait for another program's readers. Meanwhile a window event may run; a
-// change it starts then is refused rather than written into (or lost with) this commit.
+void LocalStoreTest::commitWaitsForReadersAndLetsNothingIn_data() {
+    QTest::addColumn<bool>("onNetwork");
+    QTest::newRow("write-ahead log") << false;
+    QTest::newRow("rollback journal, network folder") << true;
+}
+
+// Under the rollback journal a commit must wait for another program's readers; meanwhile a
+// window event may run, and a change it starts then is refused rather than written into (or
+// lost with) this commit. Under the write-ahead log the commit goes through at once while the
+// reader keeps seeing the file as it was when it began.
 void LocalStoreTest::commitWaitsForReadersAndLetsNothingIn() {
+    QFETCH(bool, onNetwork);
     VirtualClock clock;
     LocalStore store(&clock);
+    store.SetNetworkFolderCheck([onNetwork](const QString&) { return onNetwork; });
     QVERIFY(store.Open(dir->path()));
+    QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K0"}));  // the first write sets the mode
+    QCOMPARE(store.WriteAheadLog(), !onNetwork);
     StoreFile reader(Path());
     QVERIFY(reader.Run("begin"));
-    QCOMPARE(reader.Count(table::kCountKeys), 0);  // holds its read lock until it ends
+    QCOMPARE(reader.Count(table::kCountKeys), 1);  // holds its read lock until it ends
     StoreResult during{true, 0, {}};
     clock.onDelay = [&](int) {
         if (clock.Elapsed() == 100)
@@ -585,11 +601,17 @@ void LocalStoreTest::commitWaitsForReadersAndLetsNothingIn() {
     };
     const StoreResult r = store.Insert(table::kCountKeys, {"卡密"}, {"K1"});
     QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(clock.Elapsed(), qint64(300));
-    QVERIFY(!during.ok);
-    QCOMPARE(during.failure, StoreFailure::Locked);
+    if (onNetwork) {
+        QCOMPARE(clock.Elapsed(), qint64(300));
+        QVERIFY(!during.ok);
+        QCOMPARE(during.failure, StoreFailure::Locked);
+    } else {
+        QCOMPARE(clock.Elapsed(), qint64(0));
+        QCOMPARE(reader.Count(table::kCountKeys), 1);
+        QVERIFY(reader.Run("commit"));
+    }
     StoreFile f(Path());
-    QCOMPARE(f.Rows("select 卡密 from 直接计数"), QStringList{"K1"});
+    QCOMPARE(f.Rows("select 卡密 from 直接计数"), (QStringList{"K0", "K1"}));
 }
 
 void LocalStoreTest::unwritableStoreOpensReadOnly_data() {
@@ -624,10 +646,18 @@ void LocalStoreTest::unwritableStoreOpensReadOnly() {
     QCOMPARE(ReadBytes(Path()), before);
 }
 
+void LocalStoreTest::writerKilledInTheMiddleIsRolledBack_data() {
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("rollback journal") << false;
+    QTest::newRow("write-ahead log") << true;
+}
+
 // A writer killed between changing pages of the file and its commit leaves a hot rollback
-// journal. Opening must roll it back (a look through a read-only connection cannot), and the
-// store then holds exactly what it held before that transaction.
+// journal, or frames without a commit in the write-ahead log. Opening must roll the first back
+// (a look through a read-only connection cannot), and the store then holds exactly what its
+// last commit left: under the log, the commit made just before the killed transaction too.
 void LocalStoreTest::writerKilledInTheMiddleIsRolledBack() {
+    QFETCH(bool, wal);
     {
         LocalStore store;
         QVERIFY(store.Open(dir->path()));
@@ -637,26 +667,76 @@ void LocalStoreTest::writerKilledInTheMiddleIsRolledBack() {
     }
     const QByteArray before = ReadBytes(Path());
     QProcess writer;
-    writer.start(QCoreApplication::applicationDirPath() + "/store-killed-writer", {Path()});
+    QStringList args{Path()};
+    if (wal)
+        args.append("wal");
+    writer.start(QCoreApplication::applicationDirPath() + "/store-killed-writer", args);
     QVERIFY(writer.waitForFinished(60000));
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 86);  // ended in the middle of its transaction
     QVERIFY2(writer.readAllStandardOutput().contains("written"), writer.readAllStandardError());
-    const QString journal = Path() + "-journal";
+    const QString journal = Path() + (wal ? "-wal" : "-journal");
     QVERIFY(QFileInfo(journal).size() > 0);
-    QVERIFY(ReadBytes(Path()) != before);  // the killed transaction reached the file
+    if (!wal)
+        QVERIFY(ReadBytes(Path()) != before);  // the killed transaction reached the file
 
     VirtualClock clock;
     LocalStore store(&clock);
     QVERIFY2(store.Open(dir->path()), qPrintable(store.LastError()));
     QCOMPARE(store.Access(), StoreAccess::Writable);
+    const QStringList k1 =
+        wal ? QStringList{"K1", "已用", "committed"} : QStringList{"K1", "未用", ""};
     QCOMPARE(store.Select(table::kCountKeys, {"卡密", "使用", "买家"}),
-             std::optional(QList<QStringList>{{"K1", "未用", ""}, {"K2", "未用", ""}}));
-    QCOMPARE(store.TakeCountKeys("Q", "b", 1), QStringList{"K1"});
+             std::optional(QList<QStringList>{k1, {"K2", "未用", ""}}));
+    QCOMPARE(store.TakeCountKeys("Q", "b", 1), QStringList{wal ? "K2" : "K1"});
     QVERIFY(clock.delays.isEmpty());
     StoreFile f(Path());
     QCOMPARE(f.Rows("pragma integrity_check"), QStringList{"ok"});
     QCOMPARE(f.Count(table::kCountKeys), 2);
+}
+
+// From its first write the store runs under the write-ahead log (one flush per commit); closed,
+// the file is back to the rollback journal it was made with, with nothing beside it, so a copy
+// of MDBfahuo.mdb alone is whole. A store in a folder on the network keeps the rollback journal
+// and says why.
+void LocalStoreTest::journalModeFollowsTheFolder_data() {
+    QTest::addColumn<bool>("onNetwork");
+    QTest::newRow("local folder") << false;
+    QTest::newRow("network folder") << true;
+}
+
+void LocalStoreTest::journalModeFollowsTheFolder() {
+    QFETCH(bool, onNetwork);
+    QStringList asked;
+    {
+        LocalStore store;
+        store.SetNetworkFolderCheck([&](const QString& folder) {
+            asked.append(folder);
+            return onNetwork;
+        });
+        QVERIFY(store.Open(dir->path()));
+        QCOMPARE(asked, QStringList{QDir(dir->path()).absolutePath()});
+        QCOMPARE(store.JournalModeNote().contains(QDir::toNativeSeparators(dir->path())),
+                 onNetwork);
+        QVERIFY(!store.WriteAheadLog());  // nothing written yet: the file is as it was
+        QVERIFY(store.Insert(table::kCountKeys, {"卡密"}, {"K1"}));
+        QCOMPARE(store.WriteAheadLog(), !onNetwork);
+        QCOMPARE(QFileInfo::exists(Path() + "-wal"), !onNetwork);
+        // Kept between commits, not made and removed at each.
+        QCOMPARE(QFileInfo::exists(Path() + "-journal"), onNetwork);
+        if (onNetwork)
+            QVERIFY2(store.JournalModeNote().contains(QStringLiteral("回滚日志")),
+                     qPrintable(store.JournalModeNote()));
+        else
+            QCOMPARE(store.JournalModeNote(), QString());
+    }
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{LocalStore::FileName()});
+    const QByteArray header = ReadBytes(Path()).left(20);
+    QCOMPARE(int(header[18]), 1);  // read and written as a rollback-journal file
+    QCOMPARE(int(header[19]), 1);
+    StoreFile f(Path());
+    QCOMPARE(f.Rows("PRAGMA journal_mode"), QStringList{"delete"});
+    QCOMPARE(f.Rows("select 卡密 from 直接计数"), QStringList{"K1"});
 }
 
 void LocalStoreTest::storeLockedAtOpeningIsWaitedFor_data() {
