@@ -325,23 +325,24 @@ int main(int argc, char** argv) {
     std::printf("  fahuo-cli journal peak memory: %.1f MB at most (target < 50 MB)\n",
                 peakKb / 1024.0);
 
-    // (a) The journal mode, decided by figures: a delivery's store work under the rollback
-    // journal and under the write-ahead log, both flushing fully at every commit, in one run;
-    // then without any flush, which shows what the statements alone cost.
+    // (a) The journal mode, decided by figures: a delivery's store work under the write-ahead
+    // log the store runs under and under the rollback journal a network folder keeps, both
+    // flushing fully at every commit, in one run; then without any flush, which shows what the
+    // statements alone cost.
     const QString modeBefore = Read(store, QStringLiteral("PRAGMA journal_mode"));
     int next = rowCount;
+    Compare(store, journal, orders, &next,
+            {QStringLiteral("write-ahead log as the store runs (journal_mode %1), synchronous FULL")
+                 .arg(modeBefore),
+             {},
+             QStringLiteral("PRAGMA synchronous = FULL"),
+             QStringLiteral("PRAGMA synchronous = FULL")});
     Compare(
         store, journal, orders, &next,
-        {QStringLiteral("rollback journal as the store runs (journal_mode %1), synchronous FULL")
-             .arg(modeBefore),
-         {},
-         QStringLiteral("PRAGMA synchronous = FULL"),
-         QStringLiteral("PRAGMA synchronous = FULL")});
-    Compare(
-        store, journal, orders, &next,
-        {QStringLiteral("write-ahead log, synchronous FULL"),
-         QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL"),
-         QStringLiteral("PRAGMA synchronous = FULL")});
+        {QStringLiteral("rollback journal kept between commits, as on a network folder "
+                        "(journal_mode persist), synchronous FULL"),
+         QStringLiteral("PRAGMA journal_mode = PERSIST"),
+         QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA synchronous = FULL")});
     Exec(store, QStringLiteral("PRAGMA journal_mode = ") + modeBefore);
     Compare(store, journal, orders, &next,
             {QStringLiteral("no flush to disk at all (synchronous OFF): the statements alone"),

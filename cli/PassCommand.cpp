@@ -253,6 +253,10 @@ int RunPass(const QStringList& argv) {
     }
     if (!store.store().Audit().Clean())
         return Fail(ForeignSqlText(store.store(), DataDir(args)));
+    // Known at opening for a folder on the network, at the first write when SQLite refuses the log.
+    QString journalModeNote = store.store().JournalModeNote();
+    if (!journalModeNote.isEmpty())
+        Line(journalModeNote);
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     TaobaoModule taobao(controls, dialogs, *clock, *hosts);
@@ -290,6 +294,8 @@ int RunPass(const QStringList& argv) {
         }
         Line(
             QStringLiteral("第%1次扫描：%2 %3；%4").arg(n).arg(pass.time, pass.outcome, pass.note));
+        if (journalModeNote != store.store().JournalModeNote())
+            Line(journalModeNote = store.store().JournalModeNote());
         if (n < passes)
             cycle.PauseAfterPass();
     }

@@ -196,6 +196,8 @@ void Program::Start() {
         alerts_->StoreUnusable(QStringLiteral("只能读不能写"));
     } else if (!store_->store().Audit().Clean()) {
         OfferForeignSqlRemoval();
+    } else if (!store_->store().JournalModeNote().isEmpty()) {
+        dialogs_->ShowMessage(store_->store().JournalModeNote());
     }
     journal_->Open();
     // Low stock shows in the strip before the first pass.
