@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
         Fail(QStringLiteral("--keys must be at least --deliveries"));
     const QString dataDir = folder.Sub(QStringLiteral("data"));
     const QString mailDir = folder.Sub(QStringLiteral("mail"));
+    // A --dir kept from an earlier run: only this month's mails are counted.
+    for (QDirIterator it(mailDir, {QStringLiteral("*.eml")}, QDir::Files); it.hasNext();)
+        QFile::remove(it.next());
     QFile::remove(QDir(dataDir).filePath(LocalStore::FileName()));
 
     const quint16 smtpPort = FreePort();

@@ -23,30 +23,14 @@ QString NewConnectionName(const char* purpose) {
     return QStringLiteral("fahuo-%1-%2").arg(QLatin1String(purpose)).arg(++counter);
 }
 
-// A statement that only reads waits this long, blocking, for another program to finish its
-// commit; longer holds are met by the servicing lock wait of the writers.
-constexpr int kReadWaitMs = 250;
 constexpr int kLockRetryMs = 50;
 constexpr int kOpenRetryMs = 200;
 // SQLite releases or rolls back the most recent savepoint of a name, so one name serves every
 // nesting depth.
 const QString kSavepoint = QStringLiteral("fahuo_nested");
 
-StoreFailure FailureOfCode(int code) {
-    switch (code & 0xFF) {
-        case 5:  // SQLITE_BUSY
-        case 6:  // SQLITE_LOCKED
-            return StoreFailure::Locked;
-        case 8:   // SQLITE_READONLY: the file cannot be opened for writing
-        case 14:  // SQLITE_CANTOPEN: here, the journal beside it cannot be created
-            return StoreFailure::ReadOnly;
-        default:
-            return StoreFailure::Refused;
-    }
-}
-
 StoreFailure FailureOf(const QSqlError& error) {
-    return FailureOfCode(error.nativeErrorCode().toInt());
+    return FailureOfSqliteCode(error.nativeErrorCode().toInt());
 }
 
 // Removes a connection once nothing uses it any more.
@@ -60,6 +44,19 @@ void DropConnection(const QString& name) {
 }
 
 }  // namespace
+
+StoreFailure FailureOfSqliteCode(int code) {
+    switch (code & 0xFF) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return StoreFailure::Locked;
+        case 8:   // SQLITE_READONLY: the file cannot be opened for writing
+        case 14:  // SQLITE_CANTOPEN: here, the journal beside it cannot be created
+            return StoreFailure::ReadOnly;
+        default:
+            return StoreFailure::Refused;
+    }
+}
 
 QString LocalStore::FileName() {
     return QStringLiteral("MDBfahuo.mdb");
@@ -167,61 +164,6 @@ bool LocalStore::OpenExisting(const QString& path) {
                                "每次保存多写几次盘，一样安全。")
                                .arg(QDir::toNativeSeparators(DataDir()));
     return true;
-}
-
-// A commit under the write-ahead log flushes the disk once; the rollback journal flushes it
-// four times and is made and removed around each commit. The log needs memory shared by the
-// programs using the file, which a folder on another computer cannot give: there the rollback
-// journal stays, kept between commits instead of made and removed each time.
-void LocalStore::ChooseJournalMode() {
-    const QString wanted = onNetworkFolder_ ? QStringLiteral("persist") : QStringLiteral("wal");
-    QString error;
-    // Another program reading just now: no wait, the next write asks again.
-    sqlite3_busy_timeout(Handle(), 0);
-    QString mode = SetJournalMode(wanted, &error);
-    sqlite3_busy_timeout(Handle(), kReadWaitMs);
-    if (!error.isEmpty())
-        return;
-    if (mode != wanted) {
-        journalModeNote_ = QStringLiteral(
-                               "数据库%1用不了预写日志（WAL）：仍用回滚日志，每次保存多写几次盘，"
-                               "一样安全。")
-                               .arg(QDir::toNativeSeparators(path_));
-        mode = SetJournalMode(QStringLiteral("persist"), nullptr);
-    }
-    journalModeChosen_ = true;
-    journalModeSet_ = mode == QLatin1String("wal") || mode == QLatin1String("persist");
-    // Every commit reaches the disk before the program goes on (the log's default may be less).
-    Exec(QStringLiteral("PRAGMA synchronous = FULL"));
-}
-
-// The journal mode SQLite answers with: the one now in force, whatever was asked for.
-QString LocalStore::SetJournalMode(const QString& mode, QString* error) {
-    QSqlQuery q(Database());
-    QString result;
-    const QString pragma = QStringLiteral("PRAGMA journal_mode");
-    if (q.exec(mode.isEmpty() ? pragma : pragma + QStringLiteral(" = ") + mode) && q.next())
-        result = q.value(0).toString().toLower();
-    else if (error)
-        *error = q.lastError().text();
-    q.finish();
-    return result;
-}
-
-// At rest the file goes back to the plain rollback journal it was made with: a copy of
-// MDBfahuo.mdb alone is then whole, and a folder that later turns read-only still opens.
-void LocalStore::LeaveJournalMode() {
-    const bool set = journalModeSet_;
-    journalModeSet_ = false;
-    if (!set || !Handle())
-        return;
-    sqlite3_busy_timeout(Handle(), 0);
-    // Another program still reading the file keeps the log; it is folded in when that one ends.
-    SetJournalMode(QStringLiteral("delete"), nullptr);
-}
-
-bool LocalStore::WriteAheadLog() {
-    return open_ && SetJournalMode({}, nullptr) == QLatin1String("wal");
 }
 
 bool LocalStore::WaitUntilReadable() {
@@ -413,7 +355,7 @@ StoreResult LocalStore::Run(SqlStatement& statement) {
 }
 
 StoreResult LocalStore::FailureOfStatement(const SqlStatement& statement) {
-    return {false, 0, statement.Error(), FailureOfCode(statement.ErrorCode())};
+    return {false, 0, statement.Error(), FailureOfSqliteCode(statement.ErrorCode())};
 }
 
 StoreResult LocalStore::Fail(const QString& error, StoreFailure failure) {
@@ -452,7 +394,7 @@ StoreResult LocalStore::RunTakingLock(const QString& statement) {
         sqlite3_busy_timeout(Handle(), kReadWaitMs);
         if (ok)
             return {true, 0, {}};
-        const StoreFailure failure = FailureOfCode(code);
+        const StoreFailure failure = FailureOfSqliteCode(code);
         const qint64 waited = clock.UptimeMs() - start;
         if (failure != StoreFailure::Locked || waited >= kLockWaitMs)
             return Fail(error, failure);

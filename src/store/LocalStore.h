@@ -43,6 +43,9 @@ struct StoreResult {
     explicit operator bool() const { return ok; }
 };
 
+// The kind of failure an SQLite result code stands for.
+StoreFailure FailureOfSqliteCode(int code);
+
 // What the program may do with the store file it opened.
 enum class StoreAccess { Unusable, ReadOnly, Writable };
 
@@ -58,6 +61,9 @@ class LocalStore {
   public:
     static QString FileName();  // "MDBfahuo.mdb"
     static constexpr int kLockWaitMs = 2000;
+    // A statement that only reads waits this long, blocking, for another program to finish its
+    // commit; longer holds are met by the servicing lock wait of the writers.
+    static constexpr int kReadWaitMs = 250;
     // How long opening waits for another program that keeps the file locked.
     static constexpr int kOpenWaitMs = 60000;
 
@@ -195,7 +201,7 @@ class LocalStore {
     void ApplyWithheld();
     StoreAccess ProbeAccess();
     void ChooseJournalMode();
-    QString SetJournalMode(const QString& mode, QString* error);
+    QString SetJournalMode(const QString& mode, QString* error, StoreFailure* failure);
     void LeaveJournalMode();
     StoreResult Run(SqlStatement& statement);
     // The failure of a statement that ran, as a result.
