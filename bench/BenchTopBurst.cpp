@@ -260,8 +260,10 @@ int main(int argc, char** argv) {
         "every trade confirmed %.1f times the floor's\n",
         lastMailMs / floorToMailMs, shippedMs / floorMs);
     std::printf(
-        "  the journal commits twice per mail (marked as sending before the mail's end, its "
+        "  the program waits up to %d ms for the pull that finds the burst (the floor starts at "
+        "once); the journal commits twice per mail (marked as sending before the mail's end, its "
         "outcome after), each commit flushed to disk%s\n",
+        MonitorCycle::kNewlyPaidPullMs,
         noFlush ? ": not in this run (--no-flush)" : "; --no-flush shows the figures without");
     std::printf(
         "  check: %d passes, %d pulls; %lld journal rows; %d dummy sends; %d of %d "
