@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -209,6 +210,16 @@ void WindowStoreTest::keyPageThroughTheWindow() {
     Click(remove);
     QVERIFY(TakeMessage().startsWith(QStringLiteral("删除数据失败！")));
     QCOMPARE(dialogs_.messages, QStringList());
+
+    // The window ends with its lists open: the store is folded back into MDBfahuo.mdb alone, a
+    // plain rollback-journal file a copy of which is whole.
+    delete program_;
+    program_ = nullptr;
+    const QStringList beside = QDir(dir_->path()).entryList({QStringLiteral("MDBfahuo.mdb*")});
+    QCOMPARE(beside, QStringList{QStringLiteral("MDBfahuo.mdb")});
+    QFile store(dir_->filePath(QStringLiteral("MDBfahuo.mdb")));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(store.read(20).right(2), QByteArray("\x01\x01"));
 }
 
 void WindowStoreTest::methodChoiceAndProductRow() {
