@@ -70,6 +70,23 @@ int MailsIn(const QString& dir, const QString& who) {
                    .size());
 }
 
+// Notes when the pull of the message service that first brings trades began: from there on the
+// time is the program's work, before it the wait for the next pull.
+class WatchedOrders : public peers::OpenPlatformOrders {
+  public:
+    using peers::OpenPlatformOrders::OpenPlatformOrders;
+    OrderListRead ReadNewlyPaid() override {
+        const QElapsedTimer began = *sincePaid;
+        const double at = sincePaid->isValid() ? MsSince(began) : -1;
+        OrderListRead read = peers::OpenPlatformOrders::ReadNewlyPaid();
+        if (!read.orders.isEmpty() && foundAtMs < 0)
+            foundAtMs = at;
+        return read;
+    }
+    const QElapsedTimer* sincePaid = nullptr;
+    double foundAtMs = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +143,7 @@ int main(int argc, char** argv) {
     HttpClient http;
     const std::unique_ptr<WindowSystem> windows = MakeSystemWindowSystem();
     ChannelsModule channels(controls, dialogs, clock, *windows);
-    peers::OpenPlatformOrders orders(http, clock, controls);
+    WatchedOrders orders(http, clock, controls);
     peers::StoreKeys views(store);
     peers::ChannelsMail mail(channels);
     peers::ChannelsChat chat(channels);
@@ -143,6 +160,7 @@ int main(int argc, char** argv) {
     // Once the first read of the list is through, the trades are paid during the pause; the
     // cycle ends when the last buyer's mail is in the mail folder.
     QElapsedTimer sincePaid;
+    orders.sincePaid = &sincePaid;
     double firstMailMs = -1, lastMailMs = -1;
     QTimer watch;
     watch.setInterval(5);
@@ -259,6 +277,12 @@ int main(int argc, char** argv) {
         "  ratio: last mail %.1f times the floor's last mail (target: within 5); "
         "every trade confirmed %.1f times the floor's\n",
         lastMailMs / floorToMailMs, shippedMs / floorMs);
+    if (orders.foundAtMs >= 0)
+        std::printf(
+            "  the pull that found the burst began %.2f s after the payment; from there to the "
+            "last mail %.2f s, %.1f times the floor's last mail\n",
+            orders.foundAtMs / 1000, (lastMailMs - orders.foundAtMs) / 1000,
+            (lastMailMs - orders.foundAtMs) / floorToMailMs);
     std::printf(
         "  the program waits up to %d ms for the pull that finds the burst (the floor starts at "
         "once); the journal commits twice per mail (marked as sending before the mail's end, its "
