@@ -201,7 +201,7 @@ class LocalStore {
     void ApplyWithheld();
     StoreAccess ProbeAccess();
     void ChooseJournalMode();
-    QString SetJournalMode(const QString& mode, QString* error, StoreFailure* failure);
+    QString RunJournalMode(const QString& statement, QString* error, StoreFailure* failure);
     void LeaveJournalMode();
     StoreResult Run(SqlStatement& statement);
     // The failure of a statement that ran, as a result.

@@ -20,7 +20,9 @@ void LocalStore::ChooseJournalMode() {
     StoreFailure failure = StoreFailure::Refused;
     // Another program reading just now: no wait, the next write asks again.
     sqlite3_busy_timeout(Handle(), 0);
-    QString mode = SetJournalMode(wanted, &error, &failure);
+    QString mode = RunJournalMode(onNetworkFolder_ ? QStringLiteral("PRAGMA journal_mode = PERSIST")
+                                                   : QStringLiteral("PRAGMA journal_mode = WAL"),
+                                  &error, &failure);
     // The log in use must also be readable (shared memory the file system may not give).
     if (error.isEmpty() && mode == QLatin1String("wal")) {
         QSqlQuery q(Database());
@@ -39,7 +41,7 @@ void LocalStore::ChooseJournalMode() {
                 "一样安全。")
                 .arg(QDir::toNativeSeparators(path_),
                      error.isEmpty() ? QString() : QStringLiteral("（%1）").arg(error));
-        mode = SetJournalMode(QStringLiteral("persist"), nullptr, nullptr);
+        mode = RunJournalMode(QStringLiteral("PRAGMA journal_mode = PERSIST"), nullptr, nullptr);
     }
     journalModeChosen_ = true;
     journalModeSet_ = mode == QLatin1String("wal") || mode == QLatin1String("persist");
@@ -47,12 +49,13 @@ void LocalStore::ChooseJournalMode() {
     Exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
-// The journal mode SQLite answers with: the one now in force, whatever was asked for.
-QString LocalStore::SetJournalMode(const QString& mode, QString* error, StoreFailure* failure) {
+// Runs a journal_mode statement; the mode SQLite answers with is the one now in force,
+// whatever was asked for.
+QString LocalStore::RunJournalMode(const QString& statement, QString* error,
+                                   StoreFailure* failure) {
     QSqlQuery q(Database());
     QString result;
-    const QString pragma = QStringLiteral("PRAGMA journal_mode");
-    if (q.exec(mode.isEmpty() ? pragma : pragma + QStringLiteral(" = ") + mode) && q.next()) {
+    if (q.exec(statement) && q.next()) {
         result = q.value(0).toString().toLower();
     } else {
         if (error)
@@ -73,11 +76,12 @@ void LocalStore::LeaveJournalMode() {
         return;
     sqlite3_busy_timeout(Handle(), 0);
     // Another program still reading the file keeps the log; it is folded in when that one ends.
-    SetJournalMode(QStringLiteral("delete"), nullptr, nullptr);
+    RunJournalMode(QStringLiteral("PRAGMA journal_mode = DELETE"), nullptr, nullptr);
 }
 
 bool LocalStore::WriteAheadLog() {
-    return open_ && SetJournalMode({}, nullptr, nullptr) == QLatin1String("wal");
+    return open_ && RunJournalMode(QStringLiteral("PRAGMA journal_mode"), nullptr, nullptr) ==
+                        QLatin1String("wal");
 }
 
 }  // namespace fahuo
