@@ -304,11 +304,8 @@ int main(int argc, char** argv) {
         Fail(QStringLiteral("store: %1").arg(store.store().LastError()));
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
-    // --no-flush: the store's commits skip the flush to disk, to show what is left without it.
     const bool noFlush = args.contains(QStringLiteral("--no-flush"));
-    if (QSqlQuery q(store.store().Database());
-        noFlush && !q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
-        Fail(QStringLiteral("PRAGMA synchronous: %1").arg(q.lastError().text()));
+    SkipFlushesIf(args, store.store());
     TaobaoModule taobao(controls, dialogs, clock, *TaobaoHosts::ForBase(base));
     // The seller logs in: the sim's login form, posted through the program's own client.
     HttpRequestArgs login;

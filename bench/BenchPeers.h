@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QTcpServer>
 #include <cstdio>
@@ -151,6 +153,19 @@ inline void StockTheShop(const QString& dataDir, const QString& product, int key
     if (!added || !outbox || !stock)
         Fail(QStringLiteral("stocking the shop: %1 %2 %3")
                  .arg(added.error, outbox.error, stock.error));
+}
+
+// --no-flush: the store's commits skip the flush to disk, to show what is left without it. The
+// journal mode is chosen at the store's first write, which asks for full sync again: an empty
+// transaction makes that choice first.
+inline void SkipFlushesIf(const QStringList& args, LocalStore& store) {
+    if (!args.contains(QStringLiteral("--no-flush")))
+        return;
+    if (StoreTransaction first(store); !first.Commit())
+        Fail(QStringLiteral("store: %1").arg(store.LastError()));
+    QSqlQuery q(store.Database());
+    if (!q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        Fail(QStringLiteral("PRAGMA synchronous: %1").arg(q.lastError().text()));
 }
 
 }  // namespace fahuo::bench

@@ -133,11 +133,8 @@ int main(int argc, char** argv) {
     StoreModule store(clock);
     if (!store.Open(dataDir))
         Fail(QStringLiteral("store: %1").arg(store.store().LastError()));
-    // --no-flush: the store's commits skip the flush to disk, to show what is left without it.
     const bool noFlush = args.contains(QStringLiteral("--no-flush"));
-    if (QSqlQuery q(store.store().Database());
-        noFlush && !q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
-        Fail(QStringLiteral("PRAGMA synchronous: %1").arg(q.lastError().text()));
+    SkipFlushesIf(args, store.store());
     for (const QString& view : ViewNames())
         controls.SetView(view, store.ViewModel(view));
     HttpClient http;
