@@ -98,9 +98,6 @@ struct Cost {
         return {wallMs - other.wallMs, cpuMs - other.cpuMs, mainCpuMs - other.mainCpuMs};
     }
     Cost& operator-=(const Cost& other) { return *this = *this - other; }
-    Cost& operator+=(const Cost& other) {
-        return *this = {wallMs + other.wallMs, cpuMs + other.cpuMs, mainCpuMs + other.mainCpuMs};
-    }
     // The wall time beyond this process's CPU time: here, waiting for a server's answer.
     double WaitingMs() const { return std::max(0.0, wallMs - cpuMs); }
 };
@@ -180,11 +177,9 @@ class QianniuStandIn : public ChatChannel {
   public:
     bool SendChatMessage(const QString&, const QString&, const QString&, const QString&,
                          QString*) override {
-        ++typed;
         return true;
     }
     QString WwcmdPath() const override { return QStringLiteral("wwcmd.exe"); }
-    int typed = 0;
 };
 
 class TimedChat : public ChatChannel {
