@@ -259,30 +259,19 @@ int main(int argc, char** argv) {
         Fail(QStringLiteral("--keys must be at least --deliveries"));
     const QString dataDir = folder.Sub(QStringLiteral("data"));
     const QString mailDir = folder.Sub(QStringLiteral("mail"));
-    // A --dir kept from an earlier run: only this month's mails are counted.
-    for (QDirIterator it(mailDir, {QStringLiteral("*.eml")}, QDir::Files); it.hasNext();)
-        QFile::remove(it.next());
     QFile::remove(QDir(dataDir).filePath(LocalStore::FileName()));
 
-    const quint16 smtpPort = FreePort();
     Server smtp;
-    smtp.Start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(FAHUO_SMTP_SERVER_SCRIPT), QStringLiteral("--port"),
-                QString::number(smtpPort), QStringLiteral("--maildir"), mailDir},
-               QDir(folder.path()).filePath(QStringLiteral("smtp.log")), "the SMTP server");
+    const quint16 smtpPort = StartMailServer(smtp, folder, mailDir);
     QFile shopFile(QDir(folder.path()).filePath(QStringLiteral("shop.json")));
     if (!shopFile.open(QIODevice::WriteOnly) || shopFile.write("{\"orders\": []}") < 0)
         Fail(QStringLiteral("cannot write %1").arg(shopFile.fileName()));
     shopFile.close();
     Server sim;
-    sim.Start(QCoreApplication::applicationDirPath() + QStringLiteral("/taobao-sim"),
-              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--shop"),
-               shopFile.fileName(), QStringLiteral("--user"), QStringLiteral("seller"),
-               QStringLiteral("--password"), QStringLiteral("pw-1")},
-              QDir(folder.path()).filePath(QStringLiteral("taobao-sim.log")), "taobao-sim");
-    const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
-    if (!base.startsWith(QStringLiteral("http://")))
-        Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
+    const QString base =
+        StartSim(sim, folder,
+                 {QStringLiteral("--shop"), shopFile.fileName(), QStringLiteral("--user"),
+                  QStringLiteral("seller"), QStringLiteral("--password"), QStringLiteral("pw-1")});
     // The store the month starts with: one count-key product, its keys and one sending mailbox.
     StockTheShop(dataDir, kProduct, keys, smtpPort,
                  QStringLiteral("{niu_buyWang}，号码已发邮箱，请查收。"));

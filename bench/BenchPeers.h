@@ -4,6 +4,7 @@
 // server, taobao-sim) and the sim's admin calls, the shop they stock, a failure that stops them,
 // and the dialogs of a program without a window.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -153,6 +154,30 @@ inline void StockTheShop(const QString& dataDir, const QString& product, int key
     if (!added || !outbox || !stock)
         Fail(QStringLiteral("stocking the shop: %1 %2 %3")
                  .arg(added.error, outbox.error, stock.error));
+}
+
+// The local SMTP server, saving each mail into mailDir, which is emptied of an earlier run's
+// mails first (a kept --dir); its port.
+inline quint16 StartMailServer(Server& smtp, const WorkFolder& folder, const QString& mailDir) {
+    for (const QString& old : QDir(mailDir).entryList(QDir::Files))
+        QFile::remove(QDir(mailDir).filePath(old));
+    const quint16 port = FreePort();
+    smtp.Start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(FAHUO_SMTP_SERVER_SCRIPT), QStringLiteral("--port"),
+                QString::number(port), QStringLiteral("--maildir"), mailDir},
+               QDir(folder.path()).filePath(QStringLiteral("smtp.log")), "the SMTP server");
+    return port;
+}
+
+// taobao-sim on a free port with the arguments; its base address.
+inline QString StartSim(Server& sim, const WorkFolder& folder, const QStringList& arguments) {
+    sim.Start(QCoreApplication::applicationDirPath() + QStringLiteral("/taobao-sim"),
+              QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments,
+              QDir(folder.path()).filePath(QStringLiteral("taobao-sim.log")), "taobao-sim");
+    const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
+    if (!base.startsWith(QStringLiteral("http://")))
+        Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
+    return base;
 }
 
 // --no-flush: the store's commits skip the flush to disk, to show what is left without it. The

@@ -97,22 +97,11 @@ int main(int argc, char** argv) {
     const QString dataDir = folder.Sub(QStringLiteral("data"));
     const QString mailDir = folder.Sub(QStringLiteral("mail"));
     QFile::remove(QDir(dataDir).filePath(LocalStore::FileName()));
-    for (const QString& old : QDir(mailDir).entryList(QDir::Files))
-        QFile::remove(QDir(mailDir).filePath(old));
 
-    const quint16 smtpPort = FreePort();
     Server smtp;
-    smtp.Start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(FAHUO_SMTP_SERVER_SCRIPT), QStringLiteral("--port"),
-                QString::number(smtpPort), QStringLiteral("--maildir"), mailDir},
-               QDir(folder.path()).filePath(QStringLiteral("smtp.log")), "the SMTP server");
+    const quint16 smtpPort = StartMailServer(smtp, folder, mailDir);
     Server sim;
-    sim.Start(QCoreApplication::applicationDirPath() + QStringLiteral("/taobao-sim"),
-              {QStringLiteral("--port"), QStringLiteral("0")},
-              QDir(folder.path()).filePath(QStringLiteral("taobao-sim.log")), "taobao-sim");
-    const QString base = sim.FirstLine().section(QLatin1Char(' '), -1);
-    if (!base.startsWith(QStringLiteral("http://")))
-        Fail(QStringLiteral("taobao-sim said: %1").arg(sim.FirstLine()));
+    const QString base = StartSim(sim, folder, {});
     const QString gatewayUrl = base + QStringLiteral("/router/rest");
     StockTheShop(dataDir, kProduct, 2 * count + 10, smtpPort);
 

@@ -139,18 +139,7 @@ bool JournalHasRow(const QString& storePath, const QString& orderNumber) {
 
 // Runs fahuo-cli while this process goes on serving its own servers (the robot below).
 CliResult RunCliServing(const QStringList& args) {
-    QProcess p;
-    p.start(BinDir() + QStringLiteral("/fahuo-cli"), args);
-    CliResult r;
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return RunProgram(QStringLiteral("fahuo-cli"), args, QString(), 60000, true);
 }
 
 QString RobotText(const RawHttpServer& robot, int i) {

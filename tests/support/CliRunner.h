@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 
 #include "support/TestPaths.h"
 
@@ -14,15 +15,20 @@ struct CliResult {
     QByteArray err;
 };
 
-// Runs one of the built programs with the arguments (in workingDir when given) and waits for it.
+// Runs one of the built programs with the arguments (in workingDir when given) and waits for it;
+// serving, the wait runs this process's event loop, so servers of its own keep answering.
 inline CliResult RunProgram(const QString& program, const QStringList& args,
-                            const QString& workingDir = QString(), int timeoutMs = 60000) {
+                            const QString& workingDir = QString(), int timeoutMs = 60000,
+                            bool serving = false) {
     QProcess p;
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
     p.start(BinDir() + QLatin1Char('/') + program, args);
     CliResult r;
-    if (!p.waitForFinished(timeoutMs)) {
+    const bool finished =
+        serving ? QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)
+                : p.waitForFinished(timeoutMs);
+    if (!finished) {
         p.kill();
         p.waitForFinished();
         return r;
